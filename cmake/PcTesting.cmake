@@ -1,0 +1,14 @@
+# pc_add_gtest(NAME SOURCES... LIBS libs...): one GoogleTest executable, its tests in CTest.
+# End-to-end tests find the build's programs through PC_BIN_DIR and the sources through
+# PC_SOURCE_DIR.
+function(pc_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    PC_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    PC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PC_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,19 @@
+// The front ends that can show a machine, as host/front_end_select.cpp chooses them.
+#pragma once
+
+#include "pc/machine.h"
+
+namespace host {
+
+// SDL2 window. window_available: a graphical display can be reached. open_window starts a
+// thread that shows `m` at the display's rate and feeds it keys; false when it cannot start.
+bool window_available();
+bool open_window(pc::Machine& m);
+void close_window(pc::Machine& m);  // stops the thread and closes the window
+
+// ncurses in the terminal of standard input and output.
+bool terminal_available();
+bool open_terminal(pc::Machine& m);
+void close_terminal(pc::Machine& m);  // restores the terminal
+
+}  // namespace host

@@ -1,0 +1,8 @@
+// Placeholder until the terminal front end exists: no terminal can be opened.
+#include "host/front_ends.h"
+
+namespace host {
+bool terminal_available() { return false; }
+bool open_terminal(pc::Machine&) { return false; }
+void close_terminal(pc::Machine&) {}
+}  // namespace host

@@ -1,0 +1,37 @@
+// Memory and I/O ports of the machine as a real-mode program reaches them.
+//
+// Memory is addressed as segment:offset. Segment A000h goes through the VGA: in planar modes
+// a read loads the four latches and returns the plane chosen by read map select (read mode 0),
+// a write goes through write mode 0 (data rotate/function, set/reset, enable set/reset, bit
+// mask, latches, map mask); in mode 13h it is the linear screen. Segment B800h is the colour
+// text screen. Segment 0040h is the BIOS data area (byte 96h: keyboard flags). Other addresses
+// read 0 and ignore writes.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+uint8_t peek(uint16_t segment, uint16_t offset);
+void poke(uint16_t segment, uint16_t offset, uint8_t value);
+
+// Ports: 3CEh/3CFh graphics controller (index, data), 3C4h/3C5h sequencer (map mask, index 2),
+// 3DAh input status 1 (bit 3: vertical retrace). A 16-bit output to 3CEh writes the index from
+// the low byte and the data from the high byte, as the hardware does.
+uint8_t inp(uint16_t port);
+void outp(uint16_t port, uint8_t value);
+void outpw(uint16_t port, uint16_t value);
+
+// Tests may watch every port access and every A000h memory access in order.
+enum class BusEventKind : uint8_t { port_in, port_out, port_out_word, memory_read, memory_write };
+struct BusEvent {
+    BusEventKind kind;
+    uint16_t segment_or_port;  // the segment for memory accesses, else the port
+    uint16_t offset;           // memory offset (0 for ports)
+    uint16_t value;            // the byte or word moved
+};
+using BusObserver = void (*)(const BusEvent&, void* context);
+// Only A000h accesses and ports are reported. Pass nullptr to stop watching.
+void set_bus_observer(BusObserver observer, void* context);
+
+}  // namespace pc

@@ -1,0 +1,12 @@
+// How a program comes onto a machine.
+#pragma once
+
+namespace pc {
+
+// Called first by every program. Runs the program on the machine named by the environment
+// (made by pcrun, or by the parent program that started this one), or makes a new machine
+// shown on the display that PC_DISPLAY names ("window", "terminal", "none"), else the best
+// one available. `name` is the program's name (window title).
+void start(int argc, char** argv, const char* name);
+
+}  // namespace pc
