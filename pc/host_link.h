@@ -6,8 +6,10 @@
 // answered (put a key in, taken a screenshot, or ended the program). Without a script these
 // calls only wait for keys or count.
 //
-// All of them are called with the machine's lock held.
+// All but link_transcript are called with the machine's lock held.
 #pragma once
+
+#include <cstddef>
 
 #include "machine.h"
 
@@ -30,5 +32,10 @@ void link_key_test(Machine& m);
 void link_retrace_start(Machine& m);
 // The first program is about to exit with `code` (the host takes its last screenshot).
 void link_exit(Machine& m, int code);
+
+// Every byte that reaches the console or the DOS standard output, in order, as written to
+// the screen (after the line-end translation of the standard output). Called without the
+// lock; appends to the machine's transcript when the host asked for one.
+void link_transcript(const void* bytes, size_t count);
 
 }  // namespace pc
