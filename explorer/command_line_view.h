@@ -1,0 +1,12 @@
+// The starting view given on the command line as four decimal numbers.
+#pragma once
+
+namespace kalderon {
+
+// Reads xmin, xmax, ymin, ymax from arguments[0..3] into the current view. Each is read as the
+// C library reads a double (text that is no number gives 0.0); a value outside its range
+// (-2.0 to 1.0 for x, -1.5 to 1.5 for y) takes the default edge instead. xmax is widened by
+// 100 fixed-point units to the right and ymin by 100 to the bottom.
+void set_command_line_view(const char* const arguments[4]);
+
+}  // namespace kalderon
