@@ -1,0 +1,75 @@
+#include "explorer/video_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "explorer/key_codes.h"
+#include "explorer/view_state.h"
+
+namespace kalderon {
+namespace {
+
+TEST(VideoModes, ThirtyRowsBeforeTheEndRowAndEachFitsItsMemory) {
+    ASSERT_EQ(count_modes(), 30);
+    EXPECT_STREQ(video_modes[30].name, "END");
+    for (int r = 0; r < 30; ++r) {
+        const VideoMode& m = video_modes[r];
+        EXPECT_LT(std::strlen(m.name), 26u) << r;
+        EXPECT_LT(std::strlen(m.comment), 31u) << r;
+        EXPECT_GE(m.width, 2);
+        EXPECT_LE(m.width, kCoordinateSlots);
+        EXPECT_GE(m.height, 2);
+        EXPECT_LE(m.height, kCoordinateSlots);
+        EXPECT_TRUE(m.access >= 1 && m.access <= 3) << r;
+        const int bytes = m.access == 3 ? m.width * m.height : m.width * m.height / 8;
+        if (m.access != 1) {
+            EXPECT_LE(bytes, 65536) << r;
+        }
+    }
+}
+
+TEST(VideoModes, LabelsAndMarks) {
+    EXPECT_STREQ(function_key_labels[0], "F1");
+    EXPECT_STREQ(function_key_labels[9], "F10");
+    EXPECT_STREQ(function_key_labels[10], "SF1");
+    EXPECT_STREQ(function_key_labels[29], "CF10");
+    EXPECT_STREQ(function_key_labels[39], "AF10");
+    EXPECT_STREQ(access_marks[video_modes[0].access], " ");
+    EXPECT_STREQ(access_marks[video_modes[1].access], " ");
+    EXPECT_STREQ(access_marks[video_modes[2].access], " ");
+    EXPECT_STREQ(access_marks[video_modes[4].access], "B");
+    EXPECT_STREQ(access_marks[video_modes[5].access], "B");
+}
+
+TEST(VideoModes, FunctionKeysChooseExistingRowsOnly) {
+    mode_count = count_modes();
+    struct Case { int16_t code, row; };
+    const Case cases[] = {
+        {kKeyF1, 0},       {kKeyF10, 9},     {1058, -1},      {1069, -1},
+        {kKeyShiftF1, 10}, {1093, 19},       {1094, 20},      {1103, 29},
+        {1104, -1},        {kKeyAltF10, -1}, {1114, -1},      {kKeyEnter, -1},
+        {kKeyDelete, -1},  {1013, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mode_row_for_key(c.code), c.row) << c.code;
+}
+
+TEST(VideoModes, ApplyingARowSetsTheViewStateAndKeepsItsRegisters) {
+    apply_mode(26);  // Ctrl-F7
+    EXPECT_EQ(screen_width, 1024);
+    EXPECT_EQ(screen_height, 768);
+    EXPECT_EQ(color_count, 16);
+    EXPECT_EQ(access_method, 1);
+    EXPECT_EQ(applied_registers.ax, 0x0037);
+
+    apply_mode(11);
+    EXPECT_EQ(applied_registers.ax, 0x0070);
+    EXPECT_EQ(applied_registers.bx, 0x0002);
+    EXPECT_EQ(access_method, 2);
+    EXPECT_EQ(screen_width, 800);
+    EXPECT_EQ(screen_height, 600);
+}
+
+}  // namespace
+}  // namespace kalderon
