@@ -1,0 +1,118 @@
+#include "explorer/engine/draw_mandelbrot.h"
+
+#include <thread>
+
+#include "explorer/engine/count_rows.h"
+#include "explorer/engine/engine_tuning.h"
+#include "explorer/engine/escape_count.h"
+#include "explorer/engine/pixel_access.h"
+#include "explorer/engine/rows_ahead.h"
+#include "explorer/engine/zoom_box.h"
+#include "explorer/view_state.h"
+#include "pc/bios.h"
+#include "pc/registers.h"
+
+namespace kalderon {
+
+uint32_t pixel_index = 0;
+
+namespace {
+
+Kernel chosen_kernel = Kernel::lanes;
+int chosen_helpers = -1;
+
+constexpr int16_t kPollInterval = 5000;  // units of work (pixels begun + iterations) per poll
+
+// Interrupt 16h function 01h: is a key waiting? The key stays in the buffer.
+bool key_waiting() {
+    pc::Registers r;
+    r.ax = 0x0100;
+    pc::int16(r);
+    return !r.zero_flag();
+}
+
+int spare_cores() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? static_cast<int>(cores - 1) : 0;
+}
+
+}  // namespace
+
+void set_kernel(Kernel kernel) { chosen_kernel = kernel; }
+Kernel kernel() { return chosen_kernel; }
+
+bool lanes_supported() {
+#ifdef KALDERON_HAVE_AVX2_KERNEL
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+void set_helper_threads(int count) { chosen_helpers = count; }
+int helper_threads() { return chosen_helpers < 0 ? spare_cores() : chosen_helpers; }
+
+int16_t draw_mandelbrot() {
+    pixel_index = 0xFFFFFFFFu;  // the first increment gives 0
+    int16_t countdown = -1;     // poll before the very first pixel
+    int16_t result = 0;
+    if (access_method == 3) {
+        write_pixel = linear_write_pixel;
+        read_pixel = linear_read_pixel;
+    } else if (access_method == 2) {
+        write_pixel = planar_write_pixel;
+        read_pixel = planar_read_pixel;
+    } else {
+        write_pixel = bios_write_pixel;
+        read_pixel = bios_read_pixel;
+    }
+
+    const uint16_t width = screen_width;
+    const uint16_t height = screen_height;
+    // A colour count of 0 is taken as 65536: the colour is then the count's low byte.
+    const uint32_t colors = color_count != 0 ? color_count : 0x10000u;
+    // Counts come from rows worked out ahead unless the pass iterates nothing or the plain
+    // loop is asked for; the drawing below is the same either way.
+    const bool ahead = chosen_kernel != Kernel::plain && iteration_limit > 1;
+    if (ahead) {
+        CountRows count = count_rows_plain;
+        if (chosen_kernel == Kernel::lanes) count = best_count_rows();
+        begin_rows(PassShape{column_x, row_y, width, height, iteration_limit, count,
+                             helper_threads()});
+    }
+
+    for (uint32_t row = 0; row < height && result == 0; ++row) {
+        const int32_t y0 = row_y[row];
+        const uint16_t* counts = ahead ? row_counts(static_cast<uint16_t>(row)) : nullptr;
+        for (uint32_t column = 0; column < width; ++column) {
+            ++pixel_index;
+            if (--countdown < 0) {
+                countdown = kPollInterval;
+                if (key_waiting()) {
+                    result = 1;
+                    break;
+                }
+            }
+            uint16_t n;
+            if (iteration_limit <= 1) {
+                iteration_limit = 1;
+                n = 1;  // no iteration: k stays 0
+            } else if (ahead) {
+                n = counts[column];
+            } else {
+                n = escape_count(column_x[column], y0, iteration_limit);
+            }
+            countdown = static_cast<int16_t>(countdown - n);
+            uint16_t m = n == 0 ? 1 : n;
+            if (m == static_cast<uint16_t>(iteration_limit)) m = 1;
+            write_pixel(static_cast<uint8_t>(m % colors));
+        }
+    }
+
+    if (ahead) end_rows();
+    if (write_pixel == planar_write_pixel) planar_reset();
+    outline_count = 0;  // the picture under any outline has been redrawn
+    return result;
+}
+
+}  // namespace kalderon

@@ -1,0 +1,25 @@
+// How the drawing pass gets its iteration counts. The picture, pixel_index and the keyboard
+// polls are the same with every choice; only the speed differs. Tests and benchmarks use this
+// to compare the ways against each other.
+#pragma once
+
+namespace kalderon {
+
+enum class Kernel : unsigned char {
+    plain,  // each pixel iterated by the drawing thread when its turn comes
+    rows,   // rows worked out ahead, one pixel after the other
+    lanes,  // rows worked out ahead in SIMD lanes (AVX2); as `rows` where the processor lacks them
+};
+
+void set_kernel(Kernel kernel);
+Kernel kernel();
+// True when this processor runs the SIMD lanes.
+bool lanes_supported();
+
+// Threads that work out rows ahead beside the drawing thread (which also works out rows while
+// it waits). -1, the default: one per further core. 0: the drawing thread alone. They are
+// started at the first pass that needs them and kept.
+void set_helper_threads(int count);
+int helper_threads();
+
+}  // namespace kalderon
