@@ -84,6 +84,7 @@ struct Machine {
     uint8_t framebuffer[kMaxFramebufferWidth * kMaxFramebufferHeight];  // BIOS-drawn modes
     GraphicsController gc;
     uint8_t sequencer_map_mask;     // planes enabled for writing (0Fh after a mode set)
+    uint8_t sequencer_index;        // register chosen at 3C4h (2: map mask)
     uint8_t palette[256][3];        // RGB, 0..255 each, of the current mode
     uint8_t cursor_column;          // BIOS cursor, 0-based
     uint8_t cursor_row;

@@ -1,0 +1,105 @@
+// The keyboard BIOS, interrupt 16h, and its type-ahead buffer.
+#include <pthread.h>
+
+#include "bios.h"
+#include "host_link.h"
+#include "machine.h"
+
+namespace pc {
+namespace {
+
+bool ring_empty(const Machine& m) { return m.key_head == m.key_tail; }
+
+uint16_t ring_front(const Machine& m) { return m.key_ring[m.key_head % kKeyRingSize]; }
+
+void ring_pop(Machine& m) { m.key_head = static_cast<uint8_t>((m.key_head + 1) % kKeyRingSize); }
+
+// A word as the 84-key functions (00h, 01h) give it. Returns false for a key that only an
+// enhanced keyboard has; such a BIOS takes those out of the buffer and drops them.
+bool standard_view(uint16_t word, uint16_t* out) {
+    uint8_t ch = static_cast<uint8_t>(word);
+    uint8_t scan = static_cast<uint8_t>(word >> 8);
+    if (scan == 0xE0) {
+        // Keypad Enter (with or without Ctrl) and keypad slash get the main keys' codes.
+        if (ch == 0x0D || ch == 0x0A) scan = 0x1C;
+        else if (ch == 0x2F) scan = 0x35;
+        else return false;
+    } else if (scan >= 0x85) {
+        return false;
+    } else if (ch == 0xE0 && scan != 0) {
+        ch = 0;  // the separate cursor block reads like the keypad's cursor keys
+    }
+    *out = static_cast<uint16_t>((scan << 8) | ch);
+    return true;
+}
+
+// The next key as the function sees it, not taken; drops what the standard view skips.
+// False when the buffer holds none.
+bool front_key(Machine& m, bool enhanced, uint16_t* out) {
+    while (!ring_empty(m)) {
+        uint16_t w = ring_front(m);
+        if (enhanced) {
+            *out = w;
+            return true;
+        }
+        if (standard_view(w, out)) return true;
+        ring_pop(m);
+    }
+    return false;
+}
+
+uint16_t wait_and_take(Machine& m, bool enhanced) {
+    MachineLock lock(m);
+    uint16_t w = 0;
+    while (!front_key(m, enhanced, &w)) link_wait_for_key(m);
+    ring_pop(m);
+    return w;
+}
+
+void test_key(Machine& m, Registers& r, bool enhanced) {
+    MachineLock lock(m);
+    m.key_waiting_tests++;
+    link_key_test(m);  // the host may deliver a key at this test
+    uint16_t w = 0;
+    if (front_key(m, enhanced, &w)) {
+        r.ax = w;
+        r.flags = static_cast<uint16_t>(r.flags & ~kZeroFlag);
+    } else {
+        r.flags = static_cast<uint16_t>(r.flags | kZeroFlag);
+    }
+}
+
+}  // namespace
+
+void int16(Registers& r) {
+    Machine& m = machine();
+    switch (r.ah()) {
+        case 0x00: r.ax = wait_and_take(m, false); break;
+        case 0x01: test_key(m, r, false); break;
+        case 0x10: r.ax = wait_and_take(m, true); break;
+        case 0x11: test_key(m, r, true); break;
+        case 0x02: r.set_al(0); break;  // no shift key held
+        case 0x12: r.ax = 0; break;
+        case 0x05: r.set_al(keyboard_push(r.cx) ? 0 : 1); break;  // store a keystroke
+        default: break;
+    }
+}
+
+void wait_until_key_waiting() {
+    Machine& m = machine();
+    MachineLock lock(m);
+    while (ring_empty(m)) link_wait_for_key(m);
+}
+
+bool keyboard_push(uint16_t word) {
+    Machine& m = machine();
+    MachineLock lock(m);
+    uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % kKeyRingSize);
+    if (next == m.key_head % kKeyRingSize) return false;  // full: the key is lost
+    m.key_ring[m.key_tail % kKeyRingSize] = word;
+    m.key_tail = next;
+    pthread_cond_broadcast(&m.changed);
+    return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,236 @@
+// Memory and ports: the VGA's graphics window at A000h, the text screen at B800h, the BIOS
+// data area, and the graphics controller, sequencer and input status ports.
+#include "bus.h"
+
+#include <ctime>
+
+#include "host_link.h"
+#include "machine.h"
+
+namespace pc {
+namespace {
+
+BusObserver g_observer = nullptr;
+void* g_observer_context = nullptr;
+
+constexpr uint32_t kGraphicsWindow = 0xA0000;  // 64 KiB
+constexpr uint32_t kTextWindow = 0xB8000;      // 32 KiB
+constexpr uint32_t kKeyboardFlags96 = 0x00496;
+
+// Graphics controller registers.
+constexpr int kSetReset = 0, kEnableSetReset = 1, kColorCompare = 2, kRotate = 3,
+              kReadMap = 4, kModeReg = 5, kDontCare = 7, kBitMask = 8;
+// Bits of each register that the hardware keeps.
+constexpr uint8_t kRegisterBits[9] = {0x0F, 0x0F, 0x0F, 0x1F, 0x03, 0x7B, 0x0F, 0x0F, 0xFF};
+
+constexpr uint64_t kFrameNs = 1000000000ull / 60;
+constexpr uint64_t kRetraceNs = 1400000ull;
+
+inline void notify(BusEventKind kind, uint16_t where, uint16_t offset, uint16_t value) {
+    if (g_observer != nullptr) [[unlikely]] {
+        g_observer(BusEvent{kind, where, offset, value}, g_observer_context);
+    }
+}
+
+inline uint32_t physical(uint16_t segment, uint16_t offset) {
+    return ((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF;
+}
+
+inline uint8_t expand(uint8_t bits, int plane) { return ((bits >> plane) & 1) ? 0xFF : 0x00; }
+
+inline uint8_t alu(uint8_t data, uint8_t latch, uint8_t function) {
+    switch (function) {
+        case 1: return data & latch;
+        case 2: return data | latch;
+        case 3: return data ^ latch;
+        default: return data;
+    }
+}
+
+uint8_t planar_read(Machine& m, uint16_t a) {
+    GraphicsController& gc = m.gc;
+    for (int p = 0; p < 4; ++p) gc.latch[p] = m.planes[p][a];
+    if ((gc.reg[kModeReg] & 0x08) == 0) return gc.latch[gc.reg[kReadMap] & 3];
+    // Read mode 1: a bit is set where every plane that counts matches the compare colour.
+    uint8_t differ = 0;
+    for (int p = 0; p < 4; ++p) {
+        differ |= (gc.latch[p] ^ expand(gc.reg[kColorCompare], p)) & expand(gc.reg[kDontCare], p);
+    }
+    return static_cast<uint8_t>(~differ);
+}
+
+void planar_write(Machine& m, uint16_t a, uint8_t value) {
+    GraphicsController& gc = m.gc;
+    const uint8_t rotate = gc.reg[kRotate] & 7;
+    const uint8_t function = (gc.reg[kRotate] >> 3) & 3;
+    const uint8_t rotated =
+        static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
+    uint8_t mask = gc.reg[kBitMask];
+    const uint8_t map_mask = m.sequencer_map_mask;
+    const int write_mode = gc.reg[kModeReg] & 3;
+    if (write_mode == 3) mask &= rotated;
+    for (int p = 0; p < 4; ++p) {
+        if (((map_mask >> p) & 1) == 0) continue;
+        uint8_t result;
+        switch (write_mode) {
+            case 1:  // the latches as they were read
+                result = gc.latch[p];
+                break;
+            case 2: {  // the value's low four bits as a colour
+                uint8_t d = alu(expand(value, p), gc.latch[p], function);
+                result = static_cast<uint8_t>((d & mask) | (gc.latch[p] & ~mask));
+                break;
+            }
+            case 3: {  // set/reset through the rotated value as an extra mask
+                uint8_t d = alu(expand(gc.reg[kSetReset], p), gc.latch[p], function);
+                result = static_cast<uint8_t>((d & mask) | (gc.latch[p] & ~mask));
+                break;
+            }
+            default: {
+                uint8_t d = ((gc.reg[kEnableSetReset] >> p) & 1) ? expand(gc.reg[kSetReset], p)
+                                                                   : rotated;
+                d = alu(d, gc.latch[p], function);
+                result = static_cast<uint8_t>((d & mask) | (gc.latch[p] & ~mask));
+                break;
+            }
+        }
+        m.planes[p][a] = result;
+    }
+}
+
+uint8_t graphics_window_read(Machine& m, uint16_t a) {
+    switch (m.mode.memory) {
+        case VideoMemory::planar: return planar_read(m, a);
+        case VideoMemory::linear: return m.linear[a];
+        default: return 0;  // the window is not mapped in text and BIOS-only modes
+    }
+}
+
+void graphics_window_write(Machine& m, uint16_t a, uint8_t value) {
+    switch (m.mode.memory) {
+        case VideoMemory::planar: planar_write(m, a, value); break;
+        case VideoMemory::linear: m.linear[a] = value; break;
+        default: return;
+    }
+    m.video_generation++;
+}
+
+uint64_t monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// Input status 1. Bit 3 (vertical retrace) and bit 0 (display disabled) are set during
+// the retrace. With the virtual clock the reads alternate between outside and inside a
+// retrace, so every wait for the next retrace sees one frame pass. `retrace_phase` holds,
+// with the virtual clock, what the next read shows; otherwise what the last read showed.
+uint8_t input_status(Machine& m) {
+    bool in_retrace;
+    bool started;
+    if (m.virtual_clock) {
+        in_retrace = m.retrace_phase != 0;
+        started = in_retrace;
+        m.retrace_phase = in_retrace ? 0 : 1;
+    } else {
+        uint64_t t = monotonic_ns() - m.clock_origin_ns;
+        in_retrace = (t % kFrameNs) < kRetraceNs;
+        started = in_retrace && m.retrace_phase == 0;
+        m.retrace_phase = in_retrace ? 1 : 0;
+    }
+    if (started) {
+        MachineLock lock(m);
+        m.retrace_starts++;
+        link_retrace_start(m);
+    }
+    return in_retrace ? 0x09 : 0x00;
+}
+
+uint8_t port_read(Machine& m, uint16_t port) {
+    switch (port) {
+        case 0x3CE: return m.gc.index;
+        case 0x3CF: return m.gc.index <= kBitMask ? m.gc.reg[m.gc.index] : 0;
+        case 0x3C4: return m.sequencer_index;
+        case 0x3C5: return m.sequencer_index == 2 ? m.sequencer_map_mask : 0;
+        case 0x3DA: return input_status(m);
+        default: return 0xFF;  // nothing answers
+    }
+}
+
+void port_write(Machine& m, uint16_t port, uint8_t value) {
+    switch (port) {
+        case 0x3CE: m.gc.index = value & 0x0F; break;
+        case 0x3CF:
+            if (m.gc.index <= kBitMask) m.gc.reg[m.gc.index] = value & kRegisterBits[m.gc.index];
+            break;
+        case 0x3C4: m.sequencer_index = value & 0x07; break;
+        case 0x3C5:
+            if (m.sequencer_index == 2) m.sequencer_map_mask = value & 0x0F;
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+uint8_t peek(uint16_t segment, uint16_t offset) {
+    Machine& m = machine();
+    if (segment == 0xA000) [[likely]] {
+        uint8_t v = graphics_window_read(m, offset);
+        notify(BusEventKind::memory_read, segment, offset, v);
+        return v;
+    }
+    uint32_t a = physical(segment, offset);
+    if (a - kGraphicsWindow < kPlaneSize) {
+        uint8_t v = graphics_window_read(m, static_cast<uint16_t>(a - kGraphicsWindow));
+        notify(BusEventKind::memory_read, segment, offset, v);
+        return v;
+    }
+    if (a - kTextWindow < kTextMemorySize) return m.text_memory[a - kTextWindow];
+    if (a == kKeyboardFlags96) return m.bios_keyboard_flags_96;
+    return 0;
+}
+
+void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+    Machine& m = machine();
+    if (segment == 0xA000) [[likely]] {
+        notify(BusEventKind::memory_write, segment, offset, value);
+        graphics_window_write(m, offset, value);
+        return;
+    }
+    uint32_t a = physical(segment, offset);
+    if (a - kGraphicsWindow < kPlaneSize) {
+        notify(BusEventKind::memory_write, segment, offset, value);
+        graphics_window_write(m, static_cast<uint16_t>(a - kGraphicsWindow), value);
+    } else if (a - kTextWindow < kTextMemorySize) {
+        m.text_memory[a - kTextWindow] = value;
+        m.video_generation++;
+    } else if (a == kKeyboardFlags96) {
+        m.bios_keyboard_flags_96 = value;
+    }
+}
+
+uint8_t inp(uint16_t port) {
+    uint8_t v = port_read(machine(), port);
+    notify(BusEventKind::port_in, port, 0, v);
+    return v;
+}
+
+void outp(uint16_t port, uint8_t value) {
+    notify(BusEventKind::port_out, port, 0, value);
+    port_write(machine(), port, value);
+}
+
+void outpw(uint16_t port, uint16_t value) {
+    notify(BusEventKind::port_out_word, port, 0, value);
+    Machine& m = machine();
+    port_write(m, port, static_cast<uint8_t>(value));
+    port_write(m, static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void set_bus_observer(BusObserver observer, void* context) {
+    g_observer_context = context;
+    g_observer = observer;
+}
+
+}  // namespace pc

@@ -1,0 +1,137 @@
+// Text files read byte by byte with one byte of look-ahead, file sizes, and the DOS error
+// numbers of failed opens and reads.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "dos.h"
+
+namespace pc {
+namespace {
+
+constexpr uint8_t kEndOfFile = 0x1A;
+
+// True when the folder part of `path` names an existing folder (no folder part: the
+// current one).
+bool folder_exists(const char* path) {
+    if (path == nullptr) return true;
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return true;
+    if (slash == path) return true;  // the root
+    char folder[PATH_MAX];
+    size_t n = static_cast<size_t>(slash - path);
+    if (n >= sizeof folder) return false;
+    std::memcpy(folder, path, n);
+    folder[n] = '\0';
+    struct stat st{};
+    return stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void fill(TextFile& f) {
+    f.pos = 0;
+    f.len = 0;
+    if (f.at_end || f.fd < 0) {
+        f.at_end = true;
+        return;
+    }
+    ssize_t n;
+    do {
+        n = read(f.fd, f.buf, sizeof f.buf);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        f.len = static_cast<size_t>(n);
+    } else {
+        if (n < 0) f.error = dos_error_from_errno(errno, nullptr);
+        f.at_end = true;
+    }
+}
+
+// Opens `path` for reading; a folder is refused as DOS refuses it. Returns the descriptor
+// or -1 with `error` set.
+int open_for_reading(const char* path, uint16_t& error) {
+    if (path == nullptr || path[0] == '\0') {
+        error = kFileNotFound;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = dos_error_from_errno(errno, path);
+        return -1;
+    }
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        error = kAccessDenied;
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
+}  // namespace
+
+uint16_t dos_error_from_errno(int error, const char* path) {
+    switch (error) {
+        case ENOENT: return folder_exists(path) ? kFileNotFound : kPathNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS: return kAccessDenied;
+        case EMFILE:
+        case ENFILE: return 4;  // too many open files
+        default: return kDiskReadError;
+    }
+}
+
+uint16_t text_open(TextFile& f, const char* path) {
+    f.pos = f.len = 0;
+    f.at_end = false;
+    f.fd = open_for_reading(path, f.error);
+    if (f.fd < 0) f.at_end = true;
+    return f.error;
+}
+
+uint8_t text_read(TextFile& f) {
+    if (f.pos == f.len) fill(f);
+    return f.pos < f.len ? f.buf[f.pos++] : kEndOfFile;
+}
+
+uint8_t text_peek(TextFile& f) {
+    if (f.pos == f.len) fill(f);
+    return f.pos < f.len ? f.buf[f.pos] : kEndOfFile;
+}
+
+bool text_eof(TextFile& f) { return text_peek(f) == kEndOfFile; }
+
+void text_close(TextFile& f) {
+    if (f.fd >= 0) close(f.fd);
+    f.fd = -1;
+    f.pos = f.len = 0;
+    f.at_end = true;
+}
+
+uint16_t file_size(const char* path, int32_t& size) {
+    uint16_t error = 0;
+    int fd = open_for_reading(path, error);
+    if (fd < 0) return error;
+    struct stat st{};
+    if (fstat(fd, &st) != 0) {
+        error = dos_error_from_errno(errno, path);
+    } else {
+        size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+    }
+    close(fd);
+    return error;
+}
+
+}  // namespace pc

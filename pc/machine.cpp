@@ -1,0 +1,133 @@
+// The machine's life: power-on state, private and shared mappings, the machine of this
+// process and its lock.
+#include "machine.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "video_modes.h"
+
+namespace pc {
+namespace {
+
+Machine* g_machine = nullptr;
+
+uint64_t monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void init_shared_sync(Machine& m) {
+    pthread_mutexattr_t ma;
+    pthread_mutexattr_init(&ma);
+    pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
+    // A program killed while it holds the lock must not leave the machine locked for ever.
+    pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&m.lock, &ma);
+    pthread_mutexattr_destroy(&ma);
+
+    pthread_condattr_t ca;
+    pthread_condattr_init(&ca);
+    pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
+    pthread_cond_init(&m.changed, &ca);
+    pthread_condattr_destroy(&ca);
+}
+
+Machine* map_anonymous(int flags, int fd) {
+    void* p = mmap(nullptr, sizeof(Machine), PROT_READ | PROT_WRITE, flags, fd, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<Machine*>(p);
+}
+
+}  // namespace
+
+Machine& machine() {
+    if (g_machine == nullptr) {
+        std::fputs("pc: no machine attached to this process\n", stderr);
+        std::abort();
+    }
+    return *g_machine;
+}
+
+void attach_machine(Machine* m) { g_machine = m; }
+
+void power_on(Machine& m) {
+    std::memset(static_cast<void*>(&m), 0, sizeof(Machine));
+    m.magic = kMachineMagic;
+    m.size = sizeof(Machine);
+    init_shared_sync(m);
+
+    m.adapter_present = 1;
+    m.cpu = CpuModel::i80386_v86;
+    m.bios_keyboard_flags_96 = 0x10;  // enhanced keyboard installed
+    m.display = DisplayKind::none;
+    m.clock_origin_ns = monotonic_ns();
+    m.link = HostLink{};
+
+    set_video_mode(m, *find_video_mode(0x0003, 0), true);
+}
+
+Machine* create_private_machine() {
+    // mmap rather than the heap: tests make many machines and the memory is never given
+    // back, which is fine for a process's own machines but not worth a leak report.
+    Machine* m = map_anonymous(MAP_PRIVATE | MAP_ANONYMOUS, -1);
+    if (m == nullptr) {
+        std::perror("pc: cannot allocate a machine");
+        std::abort();
+    }
+    power_on(*m);
+    return m;
+}
+
+Machine* create_shared_machine(int* fd_out) {
+    // No close-on-exec: a child program inherits the descriptor and maps the same machine.
+    int fd = memfd_create("pc-machine", 0);
+    if (fd < 0) return nullptr;
+    if (ftruncate(fd, static_cast<off_t>(sizeof(Machine))) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    Machine* m = map_anonymous(MAP_SHARED, fd);
+    if (m == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    power_on(*m);
+    if (fd_out != nullptr) *fd_out = fd;
+    return m;
+}
+
+Machine* map_shared_machine(int fd) {
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0) return nullptr;
+    if (st.st_size < static_cast<off_t>(sizeof(Machine))) return nullptr;
+    Machine* m = map_anonymous(MAP_SHARED, fd);
+    if (m == nullptr) return nullptr;
+    if (m->magic != kMachineMagic || m->size != sizeof(Machine)) {
+        munmap(m, sizeof(Machine));
+        return nullptr;
+    }
+    return m;
+}
+
+MachineLock::MachineLock(Machine& m) : m_(m) {
+    int rc = pthread_mutex_lock(&m_.lock);
+    if (rc == EOWNERDEAD) {
+        // The previous holder died; the machine's data is plain and stays usable.
+        pthread_mutex_consistent(&m_.lock);
+    } else if (rc != 0) {
+        std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
+        std::abort();
+    }
+}
+
+MachineLock::~MachineLock() { pthread_mutex_unlock(&m_.lock); }
+
+}  // namespace pc
