@@ -1,0 +1,50 @@
+// Plays a key script against a machine: answers each report of the program's host link.
+//
+// A key goes into the BIOS buffer when the program waits for a key with the buffer empty,
+// or, after poll:N / frame:N, at the N-th key-waiting test / retrace start counted from the
+// moment the step before it was done (or earlier, when the program waits for a key first).
+// A shot is taken at the program's next report once the step before it is done.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "pc/machine.h"
+
+namespace host {
+
+class ScriptPlayer {
+public:
+    // `typing_possible`: a person can type on a shown display, so a script that has run out
+    // hands the keyboard over instead of ending the program.
+    ScriptPlayer(std::vector<ScriptStep> steps, bool typing_possible);
+
+    // Before the program starts: sets the machine's link up for the script (lock held).
+    void begin(pc::Machine& m);
+
+    enum class Outcome { answered, ran_out };
+    // Answers the report that is waiting (request_seq != answer_seq), with the lock held.
+    // ran_out: the program waits for a key that the script no longer has and nobody can
+    // type; the report is left unanswered.
+    Outcome answer(pc::Machine& m);
+
+    bool finished() const { return next_ >= steps_.size(); }
+
+private:
+    void arm(pc::Machine& m);                 // countdowns for the next step
+    void perform(pc::Machine& m);             // the next step, then arm the one after
+    void take_shot(const pc::Machine& m, const std::string& file);
+
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    bool typing_possible_;
+};
+
+// Puts a word into the BIOS buffer (lock held). False when the buffer is full.
+bool push_key_locked(pc::Machine& m, uint16_t word);
+
+// Writes a screenshot and reports a failure on standard error as pcrun's (lock held).
+void take_screenshot(const pc::Machine& m, const std::string& file);
+
+}  // namespace host

@@ -1,0 +1,178 @@
+// Program execution: a child program on the same machine, and the parent waits for it.
+//
+// The child is started directly (fork and execv, no shell, no search of PATH) and inherits
+// the machine's descriptor and the transcript through the environment, so it shares the
+// screen and the key buffer. Its command tail is split at blanks and control characters
+// into its arguments.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dos.h"
+#include "program.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kInsufficientMemory = 8;
+constexpr uint16_t kBadFormat = 11;
+constexpr int kMaxPrograms = 8;
+// The command tail of a DOS program holds at most 126 bytes before its carriage return.
+constexpr size_t kMaxTail = 126;
+constexpr size_t kMaxPath = 1024;
+
+bool ends_with_exe(const char* path, size_t length) {
+    if (length < 4) return false;
+    const char* e = path + length - 4;
+    return e[0] == '.' && (e[1] | 0x20) == 'e' && (e[2] | 0x20) == 'x' && (e[3] | 0x20) == 'e';
+}
+
+uint16_t error_for_missing(const char* path) {
+    // "Path not found" when the folder part does not exist, else "file not found".
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr || slash == path) return kFileNotFound;
+    char folder[kMaxPath];
+    const size_t n = static_cast<size_t>(slash - path);
+    std::memcpy(folder, path, n);
+    folder[n] = '\0';
+    struct stat st;
+    if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+    return kFileNotFound;
+}
+
+// Finds the program file: `path` as given (relative to the current folder when it has no
+// "/"), else without its ".exe" ending. Returns 0 and the file in `out`, or the DOS error.
+uint16_t find_program(const char* path, char (&out)[kMaxPath]) {
+    const size_t length = std::strlen(path);
+    if (length == 0) return kFileNotFound;
+    if (length + 3 >= kMaxPath) return kPathNotFound;
+    const bool has_slash = std::strchr(path, '/') != nullptr;
+    std::snprintf(out, kMaxPath, "%s%s", has_slash ? "" : "./", path);
+    struct stat st;
+    if (stat(out, &st) != 0 && ends_with_exe(path, length)) {
+        out[std::strlen(out) - 4] = '\0';
+    }
+    if (stat(out, &st) != 0) return error_for_missing(out);
+    if (S_ISDIR(st.st_mode) || access(out, X_OK) != 0) return kAccessDenied;
+    return 0;
+}
+
+bool is_separator(unsigned char c) { return c <= ' ' || c == 0x7F; }
+
+// Splits the tail into `words` (kept in `storage`) after argv[0]. Returns the argument count
+// including argv[0].
+int split_tail(const char* tail, char* program, char (&storage)[kMaxTail + 1],
+               char* (&argv)[kMaxTail / 2 + 3]) {
+    size_t n = 0;
+    while (n < kMaxTail && tail[n] != '\0') ++n;
+    std::memcpy(storage, tail, n);
+    storage[n] = '\0';
+    int argc = 0;
+    argv[argc++] = program;
+    for (size_t i = 0; i < n;) {
+        while (i < n && is_separator(static_cast<unsigned char>(storage[i]))) storage[i++] = '\0';
+        if (i >= n) break;
+        argv[argc++] = &storage[i];
+        while (i < n && !is_separator(static_cast<unsigned char>(storage[i]))) ++i;
+    }
+    argv[argc] = nullptr;
+    return argc;
+}
+
+uint16_t error_from_exec_errno(int error) {
+    switch (error) {
+        case ENOENT: return kFileNotFound;
+        case ENOTDIR: return kPathNotFound;
+        case EACCES:
+        case EPERM: return kAccessDenied;
+        case ENOEXEC: return kBadFormat;
+        case ENOMEM:
+        case E2BIG: return kInsufficientMemory;
+        default: return kFileNotFound;
+    }
+}
+
+}  // namespace
+
+uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
+    if (exit_code != nullptr) *exit_code = 0;
+    if (path == nullptr) return kFileNotFound;
+    if (tail == nullptr) tail = "";
+
+    static char file[kMaxPath];
+    const uint16_t found = find_program(path, file);
+    if (found != 0) return found;
+
+    ProgramState& p = program_state();
+    if (p.started) {
+        Machine& m = machine();
+        MachineLock lock(m);
+        if (m.program_depth >= kMaxPrograms) return kInsufficientMemory;
+    }
+
+    static char storage[kMaxTail + 1];
+    static char* argv[kMaxTail / 2 + 3];
+    split_tail(tail, file, storage, argv);
+
+    // The child tells through this pipe why execv failed; it closes by itself on success.
+    int status_pipe[2];
+    if (pipe2(status_pipe, O_CLOEXEC) != 0) return kInsufficientMemory;
+    std::fflush(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(status_pipe[0]);
+        close(status_pipe[1]);
+        return kInsufficientMemory;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls here: the parent may have a front end thread.
+        close(status_pipe[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        execv(file, argv);
+        const int error = errno;
+        ssize_t written = write(status_pipe[1], &error, sizeof error);
+        (void)written;
+        _exit(127);
+    }
+    close(status_pipe[1]);
+    int exec_error = 0;
+    ssize_t got;
+    do {
+        got = read(status_pipe[0], &exec_error, sizeof exec_error);
+    } while (got < 0 && errno == EINTR);
+    close(status_pipe[0]);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    if (p.started) {
+        Machine& m = machine();
+        MachineLock lock(m);
+        // A child that crashed did not take itself off the list.
+        deregister_program(m, static_cast<int>(pid));
+        pthread_cond_broadcast(&m.changed);
+        if (m.quit_requested) end_program_on_quit(m);
+    }
+    if (got == static_cast<ssize_t>(sizeof exec_error)) return error_from_exec_errno(exec_error);
+    if (exit_code != nullptr) {
+        if (WIFEXITED(status)) {
+            *exit_code = static_cast<uint8_t>(WEXITSTATUS(status));
+        } else if (WIFSIGNALED(status)) {
+            *exit_code = static_cast<uint8_t>(128 + WTERMSIG(status));
+        }
+    }
+    return 0;
+}
+
+}  // namespace pc

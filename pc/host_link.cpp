@@ -1,0 +1,121 @@
+// The program side of the host link: reports to a key script's host, plain key waits
+// otherwise, and the transcript.
+//
+// A report raises request_seq, wakes the host and waits until it has answered (answer_seq
+// equal to request_seq). Without a script nothing is reported, so the hooks that run in busy
+// loops (key tests, retrace starts) cost a test of one byte.
+#include "host_link.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "program.h"
+
+namespace pc {
+namespace {
+
+timespec deadline_after_ms(long ms) {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_nsec += (ms % 1000) * 1000000L;
+    t.tv_sec += ms / 1000 + t.tv_nsec / 1000000000L;
+    t.tv_nsec %= 1000000000L;
+    return t;
+}
+
+void wait_changed(Machine& m, long ms) {
+    const timespec deadline = deadline_after_ms(ms);
+    // The lock is robust: a program killed while holding it leaves it to be made good.
+    if (pthread_cond_clockwait(&m.changed, &m.lock, CLOCK_MONOTONIC, &deadline) == EOWNERDEAD) {
+        pthread_mutex_consistent(&m.lock);
+    }
+}
+
+// A closed front end ends the programs that pc::start brought onto the machine.
+void end_if_quit(Machine& m) {
+    if (m.quit_requested && program_state().started) end_program_on_quit(m);
+}
+
+void report(Machine& m, LinkRequest kind, int32_t value) {
+    HostLink& link = m.link;
+    link.request = static_cast<uint8_t>(kind);
+    link.request_value = value;
+    const uint32_t seq = ++link.request_seq;
+    pthread_cond_broadcast(&m.changed);
+    // The host may also stop scripting (it hands the keyboard to a person) instead of
+    // answering; a closed front end ends the program here too.
+    while (link.scripted && link.answer_seq != seq) {
+        end_if_quit(m);
+        wait_changed(m, 200);
+    }
+}
+
+[[noreturn]] void no_key_can_come(Machine& m) {
+    std::fprintf(stderr,
+                 "%s: waits for a key, but no display is shown and no key script runs; ending\n",
+                 program_state().name);
+    end_program(m, kNoKeyExitCode, false);
+}
+
+int transcript_fd() {
+    static const int fd = [] {
+        const char* text = std::getenv("PC_TRANSCRIPT_FD");
+        if (text == nullptr || *text == '\0') return -1;
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (*end != '\0' || value < 0 || value > 1 << 20) return -1;
+        return static_cast<int>(value);
+    }();
+    return fd;
+}
+
+}  // namespace
+
+void link_wait_for_key(Machine& m) {
+    end_if_quit(m);
+    if (m.link.scripted) {
+        report(m, LinkRequest::key_wait, 0);
+        return;
+    }
+    if (m.display == DisplayKind::none && program_state().started) no_key_can_come(m);
+    wait_changed(m, 100);
+    end_if_quit(m);
+}
+
+void link_key_test(Machine& m) {
+    if (m.link.scripted && m.link.poll_countdown > 0 && --m.link.poll_countdown == 0) {
+        report(m, LinkRequest::poll, 0);
+    }
+    end_if_quit(m);
+}
+
+void link_retrace_start(Machine& m) {
+    if (m.link.scripted && m.link.frame_countdown > 0 && --m.link.frame_countdown == 0) {
+        report(m, LinkRequest::frame, 0);
+    }
+    end_if_quit(m);
+}
+
+void link_exit(Machine& m, int code) {
+    if (m.link.scripted) report(m, LinkRequest::exit, code);
+}
+
+void link_transcript(const void* bytes, size_t count) {
+    const int fd = transcript_fd();
+    if (fd < 0) return;
+    const char* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = write(fd, p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the host went away: the program goes on without a transcript
+        p += n;
+        count -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace pc
