@@ -1,0 +1,146 @@
+#include "host/terminal/terminal_restore.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kCount = sizeof(kEndingSignals) / sizeof(kEndingSignals[0]);
+
+// Everything the handlers touch: plain static data, set before the handlers are installed.
+int g_fd = -1;
+termios g_saved;
+char g_bytes[256];
+std::atomic<size_t> g_bytes_length{0};
+std::atomic<bool> g_armed{false};
+std::atomic<bool> g_restored{false};
+std::atomic<bool> g_resumed{false};
+std::atomic<bool> g_resized{false};
+struct sigaction g_previous[kCount];
+struct sigaction g_previous_tstp;
+struct sigaction g_previous_winch;
+bool g_exit_hook_installed = false;
+
+static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// Only async-signal-safe calls: write and tcsetattr.
+void put_back() {
+    size_t n = g_bytes_length.load();
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(g_fd, g_bytes + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+    tcsetattr(g_fd, TCSADRAIN, &g_saved);
+}
+
+int slot_of(int sig) {
+    for (int i = 0; i < kCount; ++i) {
+        if (kEndingSignals[i] == sig) return i;
+    }
+    return -1;
+}
+
+void on_ending_signal(int sig, siginfo_t* info, void*) {
+    int saved_errno = errno;
+    if (g_armed.load() && !g_restored.exchange(true)) put_back();
+    int slot = slot_of(sig);
+    if (slot >= 0) sigaction(sig, &g_previous[slot], nullptr);
+    bool fault = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
+    // A fault raised by the processor happens again on return and reaches the previous
+    // handler; any other signal is sent again, to be taken once this handler returns.
+    if (!(fault && info && info->si_code > 0)) raise(sig);
+    errno = saved_errno;
+}
+
+void on_tstp(int) {
+    int saved_errno = errno;
+    if (g_armed.load() && !g_restored.load()) {
+        termios program_mode;
+        bool have_mode = tcgetattr(g_fd, &program_mode) == 0;
+        put_back();
+        raise(SIGSTOP);
+        // Running again: back to the mode the front end had; it redraws everything.
+        if (have_mode) tcsetattr(g_fd, TCSADRAIN, &program_mode);
+        g_resumed.store(true);
+    } else {
+        raise(SIGSTOP);
+    }
+    errno = saved_errno;
+}
+
+void on_winch(int) { g_resized.store(true); }
+
+void at_exit() {
+    if (g_armed.load() && !g_restored.exchange(true)) put_back();
+}
+
+}  // namespace
+
+void arm_terminal_restore(int fd, const termios& saved) {
+    g_fd = fd;
+    g_saved = saved;
+    g_bytes_length.store(0);
+    g_restored.store(false);
+    g_resumed.store(false);
+    g_resized.store(false);
+    g_armed.store(true);
+
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_sigaction = on_ending_signal;
+    sa.sa_flags = SA_SIGINFO;
+    for (int i = 0; i < kCount; ++i) sigaction(kEndingSignals[i], &sa, &g_previous[i]);
+
+    struct sigaction simple;
+    std::memset(&simple, 0, sizeof simple);
+    sigemptyset(&simple.sa_mask);
+    simple.sa_flags = SA_RESTART;
+    simple.sa_handler = on_tstp;
+    sigaction(SIGTSTP, &simple, &g_previous_tstp);
+    simple.sa_handler = on_winch;
+    sigaction(SIGWINCH, &simple, &g_previous_winch);
+
+    if (!g_exit_hook_installed) {
+        g_exit_hook_installed = true;
+        std::atexit(at_exit);
+    }
+}
+
+void set_terminal_restore_bytes(const std::string& bytes) {
+    size_t n = bytes.size() < sizeof g_bytes ? bytes.size() : sizeof g_bytes;
+    g_bytes_length.store(0);
+    std::memcpy(g_bytes, bytes.data(), n);
+    g_bytes_length.store(n);
+}
+
+void disarm_terminal_restore() {
+    if (!g_armed.exchange(false)) return;
+    for (int i = 0; i < kCount; ++i) {
+        // A handler that already passed its signal on has put the previous one back itself.
+        struct sigaction current;
+        sigaction(kEndingSignals[i], nullptr, &current);
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == on_ending_signal) {
+            sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+        }
+    }
+    sigaction(SIGTSTP, &g_previous_tstp, nullptr);
+    sigaction(SIGWINCH, &g_previous_winch, nullptr);
+}
+
+bool terminal_was_restored() { return g_restored.load(); }
+bool take_terminal_resumed() { return g_resumed.exchange(false); }
+bool take_terminal_resized() { return g_resized.exchange(false); }
+
+}  // namespace host

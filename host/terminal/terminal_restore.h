@@ -1,0 +1,30 @@
+// Putting the terminal back as it was found when the process ends by a signal, a crash or an
+// exit that skipped the orderly close, and stopping and resuming cleanly on SIGTSTP.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+namespace host {
+
+// Installs the handlers (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGTSTP, SIGWINCH) and an exit hook. `saved` is the terminal mode to go back to.
+// Each handler puts the terminal back and then passes the signal on to the handler that was
+// there before (or the default action).
+void arm_terminal_restore(int fd, const termios& saved);
+// The bytes that leave the screen mode of the terminal (attributes off, cursor shown,
+// alternate screen left); set once the terminal's description is known.
+void set_terminal_restore_bytes(const std::string& bytes);
+// Puts the previous handlers back; the exit hook then does nothing.
+void disarm_terminal_restore();
+
+// The terminal was put back by a signal or at exit: the front end must not draw any more.
+bool terminal_was_restored();
+// Set after a SIGTSTP stop when the process runs on: the terminal must be set up and drawn
+// again. Reading clears it.
+bool take_terminal_resumed();
+// Set by SIGWINCH. Reading clears it.
+bool take_terminal_resized();
+
+}  // namespace host

@@ -1,0 +1,97 @@
+// A graphics screen made to fit a terminal's cells.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/terminal/terminal_picture.h"
+
+namespace {
+
+TEST(TerminalPicture, FitsAtFourToThreeAndCentres) {
+    struct Row {
+        int columns, rows;
+        host::PictureLayout want;
+    };
+    const Row rows[] = {
+        {100, 30, {10, 0, 80, 30}},  // rows limit: 80 x 60 half-block pixels
+        {80, 25, {6, 0, 67, 25}},
+        {200, 10, {86, 0, 27, 10}},
+        {40, 50, {0, 17, 40, 15}},   // columns limit
+        {1, 1, {0, 0, 1, 1}},
+    };
+    for (const Row& r : rows) {
+        host::PictureLayout l = host::fit_picture(r.columns, r.rows);
+        EXPECT_EQ(l.left, r.want.left) << r.columns << " x " << r.rows;
+        EXPECT_EQ(l.top, r.want.top) << r.columns << " x " << r.rows;
+        EXPECT_EQ(l.columns, r.want.columns) << r.columns << " x " << r.rows;
+        EXPECT_EQ(l.rows, r.want.rows) << r.columns << " x " << r.rows;
+    }
+    host::PictureLayout none = host::fit_picture(0, 0);
+    EXPECT_EQ(none.columns * none.rows, 0);
+}
+
+struct Palette {
+    uint8_t rgb[256][3] = {};
+    Palette() {
+        for (int i = 0; i < 256; ++i) {
+            rgb[i][0] = static_cast<uint8_t>(i);
+            rgb[i][1] = static_cast<uint8_t>(255 - i);
+            rgb[i][2] = 7;
+        }
+    }
+    uint32_t of(int i) const { return (uint32_t{rgb[i][0]} << 16) | (uint32_t{rgb[i][1]} << 8) | rgb[i][2]; }
+};
+
+TEST(TerminalPicture, ThinLinesOnBlackStayVisibleWhenScaledDown) {
+    // 640 x 480 into 80 x 30 cells: each half-block pixel stands for 8 x 8 pixels.
+    const int w = 640, h = 480;
+    std::vector<uint8_t> px(w * h, 0);
+    for (int x = 0; x < w; ++x) px[100 * w + x] = 4;      // a one-pixel line in row 100
+    px[300 * w + 333] = 12;                                // a single dot
+    Palette pal;
+    host::PictureLayout l{0, 0, 80, 30};
+    std::vector<host::PictureCell> cells(80 * 30);
+    host::scale_picture(px.data(), w, h, pal.rgb, l, cells.data());
+    // Row 100 lies in half-block pixel row 12: the top of cell row 6.
+    for (int col = 0; col < 80; ++col) {
+        EXPECT_EQ(cells[6 * 80 + col].top, pal.of(4)) << col;
+        EXPECT_EQ(cells[6 * 80 + col].bottom, pal.of(0)) << col;
+    }
+    // Row 300 is pixel row 37 (a bottom half of cell row 18), column 333 is cell column 41.
+    EXPECT_EQ(cells[18 * 80 + 41].bottom, pal.of(12));
+    EXPECT_EQ(cells[18 * 80 + 40].bottom, pal.of(0));
+    EXPECT_EQ(cells[0].top, pal.of(0));
+}
+
+TEST(TerminalPicture, MostCommonColourWinsAndSmallPicturesAreEnlarged) {
+    // 4 x 4 picture: left half colour 1, right half colour 2 except one pixel of 3.
+    std::vector<uint8_t> px = {1, 1, 2, 2,
+                               1, 1, 2, 3,
+                               5, 5, 6, 6,
+                               5, 5, 6, 6};
+    Palette pal;
+    std::vector<host::PictureCell> cells(2);
+    host::scale_picture(px.data(), 4, 4, pal.rgb, {0, 0, 2, 1}, cells.data());
+    EXPECT_EQ(cells[0], (host::PictureCell{pal.of(1), pal.of(5)}));
+    EXPECT_EQ(cells[1], (host::PictureCell{pal.of(2), pal.of(6)}));
+    // Into 8 x 4 cells (8 x 8 pixels): every picture pixel covers 2 x 2.
+    std::vector<host::PictureCell> big(8 * 4);
+    host::scale_picture(px.data(), 4, 4, pal.rgb, {0, 0, 8, 4}, big.data());
+    EXPECT_EQ(big[0].top, pal.of(1));
+    EXPECT_EQ(big[1 * 8 + 7].top, pal.of(3));   // pixel (3, 1) at cell column 6-7, row 1 top
+    EXPECT_EQ(big[3 * 8 + 7].bottom, pal.of(6));
+}
+
+TEST(TerminalPicture, NearestColours) {
+    EXPECT_EQ(host::nearest_256(0x000000), 16);
+    EXPECT_EQ(host::nearest_256(0xFF0000), 196);
+    EXPECT_EQ(host::nearest_256(0xFFFFFF), 231);
+    EXPECT_EQ(host::nearest_256(0x808080), 244);   // the grey ramp beats the cube
+    EXPECT_EQ(host::nearest_256(0x0000AA), 19);    // blue of the 16-colour palette
+    EXPECT_EQ(host::nearest_ansi(0xAA0000, 16), 1);
+    EXPECT_EQ(host::nearest_ansi(0x5555FF, 16), 12);
+    EXPECT_EQ(host::nearest_ansi(0x5555FF, 8), 4);
+    EXPECT_EQ(host::nearest_ansi(0xFFFFFF, 8), 7);
+}
+
+}  // namespace
