@@ -1,0 +1,142 @@
+#include "engine_machine.h"
+
+#include <pthread.h>
+
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "explorer/engine/draw_mandelbrot.h"
+#include "explorer/view_state.h"
+#include "pc/bios.h"
+#include "pc/host_link.h"
+#include "pc/registers.h"
+
+namespace enginetest {
+
+const Screen kLinear320x200{0x0013, 320, 200, 3, 256};
+const Screen kPlanar640x480{0x0012, 640, 480, 2, 16};
+const Screen kBios1024x768{0x0037, 1024, 768, 1, 16};
+
+pc::Machine& test_machine() {
+    static pc::Machine* m = [] {
+        pc::Machine* made = pc::create_private_machine();
+        pc::attach_machine(made);
+        return made;
+    }();
+    return *m;
+}
+
+void set_mode(uint16_t ax, uint16_t bx) {
+    test_machine();
+    pc::Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    pc::int10(r);
+}
+
+void use_screen(const Screen& s) {
+    set_mode(s.mode_ax, s.mode_bx);
+    kalderon::screen_width = s.width;
+    kalderon::screen_height = s.height;
+    kalderon::access_method = s.access_method;
+    kalderon::color_count = s.colors;
+}
+
+uint8_t pixel_at(uint32_t index, uint16_t access_method) {
+    pc::Machine& m = test_machine();
+    if (access_method == 3) return m.linear[index & 0xFFFF];
+    if (access_method == 2) {
+        const uint32_t offset = (index >> 3) & 0xFFFF;
+        const int bit = 7 - static_cast<int>(index & 7);
+        uint8_t color = 0;
+        for (int p = 0; p < 4; ++p) color |= static_cast<uint8_t>(((m.planes[p][offset] >> bit) & 1) << p);
+        return color;
+    }
+    const uint32_t row = index / kalderon::screen_width;
+    const uint32_t column = index % kalderon::screen_width;
+    return m.framebuffer[row * m.mode.width + column];
+}
+
+int32_t fixed(double value) { return static_cast<int32_t>(value * 536870912.0); }
+
+void set_view(double xmin, double xmax, double ymin, double ymax) {
+    const int32_t left = fixed(xmin), top = fixed(ymax);
+    int32_t x_step = (fixed(xmax) - left) / (kalderon::screen_width - 1);
+    int32_t y_step = (top - fixed(ymin)) / (kalderon::screen_height - 1);
+    if (x_step < 1) x_step = 1;
+    if (y_step < 1) y_step = 1;
+    for (int i = 0; i < kalderon::screen_width; ++i) kalderon::column_x[i] = left + i * x_step;
+    for (int j = 0; j < kalderon::screen_height; ++j) kalderon::row_y[j] = top - j * y_step;
+}
+
+void clear_keys() {
+    pc::Machine& m = test_machine();
+    pc::MachineLock lock(m);
+    m.key_head = m.key_tail = 0;
+}
+
+int keys_waiting() {
+    pc::Machine& m = test_machine();
+    pc::MachineLock lock(m);
+    return (m.key_tail - m.key_head + pc::kKeyRingSize) % pc::kKeyRingSize;
+}
+
+struct PollWatch::State {
+    uint64_t stop_at;
+    uint16_t key;
+    bool done = false;
+    std::vector<uint32_t> polls;
+    std::thread host;
+};
+
+PollWatch::PollWatch(uint64_t stop_at, uint16_t key) : state_(new State{stop_at, key, false, {}, {}}) {
+    pc::Machine& m = test_machine();
+    {
+        pc::MachineLock lock(m);
+        m.link.scripted = 1;
+        m.link.poll_countdown = 1;  // hear of every test
+        m.link.answer_seq = m.link.request_seq;
+    }
+    state_->host = std::thread([&m, s = state_] {
+        pthread_mutex_lock(&m.lock);
+        for (;;) {
+            while (!s->done && m.link.request_seq == m.link.answer_seq) {
+                pthread_cond_wait(&m.changed, &m.lock);
+            }
+            if (s->done) break;
+            if (m.link.request == static_cast<uint8_t>(pc::LinkRequest::poll)) {
+                // The program waits inside its key test while we look at it.
+                s->polls.push_back(kalderon::pixel_index);
+                if (s->polls.size() == s->stop_at) {
+                    m.key_ring[m.key_tail % pc::kKeyRingSize] = s->key;
+                    m.key_tail = static_cast<uint8_t>((m.key_tail + 1) % pc::kKeyRingSize);
+                }
+                m.link.poll_countdown = 1;
+            }
+            m.link.answer_seq = m.link.request_seq;
+            pthread_cond_broadcast(&m.changed);
+        }
+        pthread_mutex_unlock(&m.lock);
+    });
+}
+
+PollWatch::~PollWatch() {
+    pc::Machine& m = test_machine();
+    {
+        pc::MachineLock lock(m);
+        state_->done = true;
+        m.link.scripted = 0;
+        m.link.poll_countdown = -1;
+        pthread_cond_broadcast(&m.changed);
+    }
+    state_->host.join();
+    delete state_;
+}
+
+std::vector<uint32_t> PollWatch::polls() const {
+    pc::MachineLock lock(test_machine());
+    return state_->polls;
+}
+
+}  // namespace enginetest

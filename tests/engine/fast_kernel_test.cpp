@@ -1,0 +1,148 @@
+// Every way of working out the counts draws the same pass as the plain loop: the same
+// screen, the same final pixel index, the same keyboard tests at the same pixels, and the
+// same stop pixel when a key comes at a chosen test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine_machine.h"
+#include "explorer/engine/draw_mandelbrot.h"
+#include "explorer/engine/engine_tuning.h"
+#include "explorer/view_state.h"
+
+using namespace enginetest;
+
+namespace {
+
+struct Outcome {
+    int16_t result;
+    uint32_t last_index;
+    int16_t limit_after;
+    std::vector<uint32_t> polls;
+    std::vector<uint8_t> screen;
+};
+
+std::vector<uint8_t> video_memory(uint16_t method) {
+    const pc::Machine& m = test_machine();
+    if (method == 3) return {m.linear, m.linear + pc::kPlaneSize};
+    if (method == 2) return {&m.planes[0][0], &m.planes[0][0] + 4 * pc::kPlaneSize};
+    return {m.framebuffer, m.framebuffer + sizeof m.framebuffer};
+}
+
+Outcome run(const Screen& s, int16_t limit, uint64_t stop_at) {
+    use_screen(s);
+    clear_keys();
+    kalderon::iteration_limit = limit;
+    Outcome out;
+    {
+        PollWatch watch(stop_at);
+        out.result = kalderon::draw_mandelbrot();
+        out.polls = watch.polls();
+    }
+    out.last_index = kalderon::pixel_index;
+    out.limit_after = kalderon::iteration_limit;
+    out.screen = video_memory(s.access_method);
+    clear_keys();
+    return out;
+}
+
+struct Way {
+    const char* name;
+    kalderon::Kernel kernel;
+    int helpers;
+};
+
+const Way kWays[] = {
+    {"rows, one thread", kalderon::Kernel::rows, 0},
+    {"rows, three helpers", kalderon::Kernel::rows, 3},
+    {"lanes, one thread", kalderon::Kernel::lanes, 0},
+    {"lanes, all cores", kalderon::Kernel::lanes, -1},
+};
+
+void expect_same(const Outcome& got, const Outcome& want) {
+    EXPECT_EQ(got.result, want.result);
+    EXPECT_EQ(got.last_index, want.last_index);
+    EXPECT_EQ(got.limit_after, want.limit_after);
+    EXPECT_EQ(got.polls, want.polls);
+    EXPECT_TRUE(got.screen == want.screen) << "the screens differ";
+}
+
+class FastKernel : public testing::Test {
+protected:
+    void TearDown() override {
+        kalderon::set_kernel(kalderon::Kernel::lanes);
+        kalderon::set_helper_threads(-1);
+        kalderon::iteration_limit = 150;
+    }
+};
+
+TEST_F(FastKernel, RandomViewsMatchThePlainLoop) {
+    std::mt19937 random(20240611);
+    const Screen modes[] = {kLinear320x200, kPlanar640x480, kBios1024x768};
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int view = 0; view < 300; ++view) {
+        Screen s = modes[view % 3];
+        s.width = static_cast<uint16_t>(2 + random() % 150);
+        s.height = static_cast<uint16_t>(2 + random() % 80);
+        // Views anywhere from the whole plane of the format down to below its resolution.
+        const double size = std::pow(10.0, -9.0 + 9.6 * unit(random));
+        const double cx = -2.2 + 3.0 * unit(random), cy = -1.4 + 2.8 * unit(random);
+        const double half = std::fmin(size / 2, 1.9);
+        int16_t limit = static_cast<int16_t>(1 + random() % 150);
+        if (view % 50 == 7) limit = static_cast<int16_t>(-static_cast<int>(random() % 100));
+        SCOPED_TRACE(testing::Message() << "view " << view << ": " << s.width << " x " << s.height
+                                        << " method " << s.access_method << " limit " << limit
+                                        << " centre " << cx << ", " << cy << " size " << size);
+        kalderon::screen_width = s.width;
+        kalderon::screen_height = s.height;
+        set_view(std::fmax(cx - half, -2.9), std::fmin(cx + half, 2.9), std::fmax(cy - half, -2.9),
+                 std::fmin(cy + half, 2.9));
+
+        kalderon::set_kernel(kalderon::Kernel::plain);
+        const Outcome full = run(s, limit, 0);
+        ASSERT_EQ(full.result, 0);
+        ASSERT_FALSE(full.polls.empty());
+        const uint64_t stop_at = 1 + random() % full.polls.size();
+        const Outcome stopped = run(s, limit, stop_at);
+        ASSERT_EQ(stopped.result, 1);
+        ASSERT_EQ(stopped.last_index, full.polls[stop_at - 1]);
+
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(way.name);
+            kalderon::set_kernel(way.kernel);
+            kalderon::set_helper_threads(way.helpers);
+            expect_same(run(s, limit, 0), full);
+            expect_same(run(s, limit, stop_at), stopped);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST_F(FastKernel, FullScreensMatchThePlainLoop) {
+    struct Case {
+        Screen screen;
+        double xmin, xmax, ymin, ymax;
+    };
+    const Case cases[] = {
+        {kLinear320x200, -2.0, 1.0, -1.5, 1.5},
+        {kPlanar640x480, -0.7487, -0.7467, 0.0997, 0.1012},
+        {kBios1024x768, -2.0, 1.0, -1.5, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.access_method);
+        use_screen(c.screen);
+        set_view(c.xmin, c.xmax, c.ymin, c.ymax);
+        kalderon::set_kernel(kalderon::Kernel::plain);
+        const Outcome full = run(c.screen, 150, 0);
+        const uint64_t stop_at = full.polls.size() / 2 + 1;
+        const Outcome stopped = run(c.screen, 150, stop_at);
+        kalderon::set_kernel(kalderon::Kernel::lanes);
+        kalderon::set_helper_threads(-1);
+        expect_same(run(c.screen, 150, 0), full);
+        expect_same(run(c.screen, 150, stop_at), stopped);
+    }
+}
+
+}  // namespace
