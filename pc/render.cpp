@@ -9,8 +9,9 @@
 // colour, 8 pixels a byte, bit 7 leftmost, byte offsets running on from row to row and
 // wrapping at 64 KiB as the adapter's window does); mode 13h is one byte a pixel in the linear
 // screen; the BIOS-drawn modes are one byte a pixel in the framebuffer, `width` bytes a row.
-// Colours go through the mode's palette; in modes of 2, 4 or 16 colours only the low bits of
-// the colour that the mode shows count (a 2-colour planar mode shows plane 0).
+// Colours go through the mode's palette. In modes of 2, 4 or 16 colours only the low bits
+// count, so a 2-colour planar mode shows plane 0: the colour indices are those bits, the
+// colour that the BIOS reads back for the pixel.
 //
 // The machine may be changed by a program while a frame is converted: the mode is copied once
 // and every address is bounded, so a half-drawn or half-switched screen is still read safely.
@@ -119,9 +120,28 @@ void framebuffer_indices(const Machine& m, const Frame& f, uint8_t* out) {
     std::memcpy(out, m.framebuffer, static_cast<size_t>(f.width) * f.height);
 }
 
+// The mask of the colour bits a mode shows: 2, 4 and 16 colours use the low bits only.
+uint8_t colour_mask(int colors) {
+    switch (colors) {
+        case 2: return 0x01;
+        case 4: return 0x03;
+        case 16: return 0x0F;
+        default: return 0xFF;
+    }
+}
+
 bool graphics_indices(const Machine& m, const Frame& f, uint8_t* out) {
     switch (f.memory) {
-        case VideoMemory::planar: planar_indices(m, f, out); return true;
+        case VideoMemory::planar: {
+            planar_indices(m, f, out);
+            // A 2-colour planar mode shows plane 0 only.
+            uint8_t mask = colour_mask(f.colors);
+            if (mask != 0x0F && mask != 0xFF) {
+                size_t n = static_cast<size_t>(f.width) * f.height;
+                for (size_t i = 0; i < n; ++i) out[i] &= mask;
+            }
+            return true;
+        }
         case VideoMemory::linear: linear_indices(m, f, out); return true;
         case VideoMemory::framebuffer: framebuffer_indices(m, f, out); return true;
         case VideoMemory::text: break;
@@ -179,16 +199,6 @@ void render_text(const Machine& m, uint32_t* out, bool cursor_on) {
     }
 }
 
-// The mask of the colour bits a mode shows: 2, 4 and 16 colours use the low bits only.
-uint8_t colour_mask(int colors) {
-    switch (colors) {
-        case 2: return 0x01;
-        case 4: return 0x03;
-        case 16: return 0x0F;
-        default: return 0xFF;
-    }
-}
-
 }  // namespace
 
 bool render_indices(const Machine& m, uint8_t* out) {
@@ -209,7 +219,10 @@ void render_rgb(const Machine& m, uint32_t* out, int* width, int* height, bool c
     // and an index byte never lies past the pixel that takes its place.
     size_t n = static_cast<size_t>(f.width) * f.height;
     uint8_t* indices = reinterpret_cast<uint8_t*>(out) + n * 3;
-    if (!graphics_indices(m, f, indices)) return;
+    if (!graphics_indices(m, f, indices)) {
+        std::fill(out, out + n, 0u);  // a mode this renderer does not know shows black
+        return;
+    }
     uint32_t colours[256];
     uint8_t mask = colour_mask(f.colors);
     for (int i = 0; i < 256; ++i) {

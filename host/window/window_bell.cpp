@@ -1,0 +1,68 @@
+#include "host/window/window_bell.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace host {
+namespace {
+
+constexpr int kToneHz = 896;          // the BIOS beep's tone
+constexpr int kBeepMs = 150;
+constexpr int16_t kAmplitude = 4000;  // a speaker, not a siren
+constexpr int kMaxRate = 192000;
+
+enum class Audio { unopened, open, unavailable };
+Audio g_state = Audio::unopened;
+SDL_AudioDeviceID g_device = 0;
+int g_rate = 0;
+int16_t g_samples[kMaxRate * kBeepMs / 1000];
+int g_sample_count = 0;
+
+bool open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (g_device == 0 || have.freq <= 0 || have.freq > kMaxRate) {
+        if (g_device != 0) SDL_CloseAudioDevice(g_device);
+        g_device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    g_rate = have.freq;
+    g_sample_count = g_rate * kBeepMs / 1000;
+    for (int i = 0; i < g_sample_count; ++i) {
+        // A square wave: high for the first half of each period.
+        bool high = (static_cast<int64_t>(i) * kToneHz * 2 / g_rate) % 2 == 0;
+        g_samples[i] = high ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+    }
+    SDL_PauseAudioDevice(g_device, 0);
+    return true;
+}
+
+}  // namespace
+
+void ring_bell() {
+    if (g_state == Audio::unopened) g_state = open_audio() ? Audio::open : Audio::unavailable;
+    if (g_state != Audio::open) return;
+    // Bells in a burst sound as one beep: none is added while more than half of one is
+    // still to play (the queue counts bytes, two a sample).
+    if (SDL_GetQueuedAudioSize(g_device) > static_cast<Uint32>(g_sample_count)) return;
+    SDL_QueueAudio(g_device, g_samples, static_cast<Uint32>(g_sample_count * sizeof(int16_t)));
+}
+
+void close_bell() {
+    if (g_state == Audio::open) {
+        SDL_CloseAudioDevice(g_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    g_device = 0;
+    g_state = Audio::unopened;
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// The window's keyboard: SDL key and text events turned into the words a PC keyboard puts
+// into the BIOS buffer.
+//
+// Keys without a character of their own (function keys, the cursor block, the keypad, Esc,
+// Enter, Tab, Backspace, Space, Ctrl-Break) and Ctrl or Alt with a letter come from the key
+// events; typed characters come from the text events, so the user's layout decides them. The
+// text event that follows a key already handled is dropped. Right Alt with a letter may be
+// AltGr: when the layout types a character for it, the character wins, else it is Alt.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace host {
+
+// Up to a few words per event (a text event can carry several characters).
+struct KeyWords {
+    static constexpr int kCapacity = 32;
+    uint16_t word[kCapacity];
+    int count = 0;
+    void add(uint16_t w) {
+        if (count < kCapacity) word[count++] = w;
+    }
+};
+
+// What a key does in the window itself instead of reaching the program.
+enum class WindowAction : uint8_t { none, screenshot, toggle_fullscreen };
+
+struct WindowKeys {
+    bool drop_text = false;       // the next text event belongs to a key already handled
+    bool altgr_pending = false;   // right Alt with a letter: Alt unless a character follows
+    uint16_t altgr_word = 0;
+
+    // A key press (repeats included).
+    WindowAction key_down(const SDL_KeyboardEvent& e, KeyWords& out);
+    // A text event: UTF-8 characters typed.
+    void text_input(const char* utf8, KeyWords& out);
+    // After the last event of a batch: a right-Alt key that typed nothing counts as Alt.
+    void end_of_events(KeyWords& out);
+};
+
+// The code-page byte shown for a Unicode character; 0 when the code page has none.
+uint8_t codepage_byte(uint32_t code_point);
+
+}  // namespace host
