@@ -19,11 +19,13 @@ struct RunResult {
     int exit_code = -1;       // pcrun's exit code
     std::string transcript;   // --transcript, when asked for (transcript = true)
     std::string stderr_text;  // pcrun's standard error
+    std::string stdout_text;  // pcrun's standard output (the last text screen)
 };
 
 // Runs `pcrun --display none [options] -- PROGRAM args...` in `workdir` (the temporary folder
 // of the call when empty). PROGRAM is a program of the build (kalderon, lektor, ...) or a
-// path. With transcript = true a --transcript file is added and read back.
+// path. With transcript = true a --transcript file is added and read back. Standard input is
+// /dev/null; relative paths in the options are taken from `workdir`.
 RunResult run_pcrun(const std::vector<std::string>& options, const std::string& program,
                     const std::vector<std::string>& args = {}, const std::string& workdir = "",
                     bool transcript = true);

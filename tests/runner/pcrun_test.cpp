@@ -1,0 +1,267 @@
+// pcrun end to end with the platform's test program: key scripts, screenshots, the
+// transcript, the processor and keyboard options, exit codes, and a child on one machine.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pcrun_test.h"
+
+namespace {
+
+using pctest::read_file;
+using pctest::RunResult;
+using pctest::run_pcrun;
+
+const char kProgram[] = "pctestprog";
+
+// A folder holding the test program, so that it can start itself as "pctestprog.exe".
+std::string dir_with_program() {
+    const std::string dir = pctest::make_temp_dir();
+    const std::string target = pctest::bin_dir() + "/" + kProgram;
+    EXPECT_EQ(symlink(target.c_str(), (dir + "/" + kProgram).c_str()), 0);
+    return dir;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The process is gone (or a zombie waiting to be reaped by init).
+bool process_gone(pid_t pid) {
+    for (int i = 0; i < 100; ++i) {
+        std::string stat;
+        try {
+            stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        } catch (...) {
+            return true;
+        }
+        const size_t paren = stat.rfind(')');
+        if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(Pcrun, ScriptDeliversKeysAtWaitsAndPollsAndTakesShotsBetween) {
+    const std::string dir = pctest::make_temp_dir();
+    const RunResult r = run_pcrun({"--keys", "x shot:mid.json Up poll:7 z", "--shot", "end.json"},
+                                  kProgram, {"write:Hi", "key", "key", "poll"}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "Hi[120][0][72]P7[122]");
+
+    const pctest::Shot mid = pctest::read_shot(dir + "/mid.json");
+    EXPECT_TRUE(mid.text);
+    EXPECT_EQ(mid.mode, 3);
+    EXPECT_EQ(mid.row_utf8(1).substr(0, 8), "Hi[120] ");
+    EXPECT_EQ(mid.cursor_col, 8);
+    EXPECT_EQ(mid.cursor_row, 1);
+
+    const pctest::Shot end = pctest::read_shot(dir + "/end.json");
+    EXPECT_EQ(end.row_utf8(1).substr(0, 22), "Hi[120][0][72]P7[122] ");
+    EXPECT_EQ(end.attr(1, 1), 0x07);
+    // The last text screen is printed to standard output.
+    EXPECT_EQ(r.stdout_text, "Hi[120][0][72]P7[122]\n");
+}
+
+TEST(Pcrun, CountedKeysComeEarlierWhenTheProgramWaitsFirst) {
+    const RunResult r = run_pcrun({"--keys", "poll:100000 a frame:100000 b"}, kProgram, {"key", "key"});
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "[97][98]");
+}
+
+TEST(Pcrun, FrameCountsRetraceStarts) {
+    const RunResult r = run_pcrun({"--keys", "frame:3 k"}, kProgram, {"frame"});
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "F3[107]");
+}
+
+TEST(Pcrun, GraphicsShotsInAllThreeFormats) {
+    const std::string dir = pctest::make_temp_dir();
+    const RunResult r = run_pcrun({"--keys", "shot:a.pgm shot:a.png shot:a.json k"}, kProgram,
+                                  {"mode:12", "pixel:10,5,4", "pixel:639,479,15", "key"}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+
+    const pctest::Pixels p = pctest::read_pgm(dir + "/a.pgm");
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 480);
+    EXPECT_EQ(p.at(10, 5), 4);
+    EXPECT_EQ(p.at(639, 479), 15);
+    EXPECT_EQ(p.at(11, 5), 0);
+
+    const std::string png = read_file(dir + "/a.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const auto be32 = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8) |
+               static_cast<uint32_t>(static_cast<uint8_t>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 640u);  // IHDR width and height
+    EXPECT_EQ(be32(20), 480u);
+
+    const pctest::Shot s = pctest::read_shot(dir + "/a.json");
+    EXPECT_EQ(s.mode, 0x12);
+    EXPECT_FALSE(s.text);
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 480);
+    EXPECT_EQ(s.colors, 16);
+    EXPECT_TRUE(s.rows.empty());
+    const std::string json = read_file(dir + "/a.json");
+    EXPECT_EQ(json.rfind("{\"mode\": 18, \"text\": false, \"width\": 640, \"height\": 480, \"colors\": 16, ", 0), 0u)
+        << json;
+}
+
+TEST(Pcrun, TextModePngIsTheWindowPicture) {
+    const std::string dir = pctest::make_temp_dir();
+    const RunResult r = run_pcrun({"--shot", "t.png"}, kProgram, {"write:x"}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string png = read_file(dir + "/t.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(static_cast<uint8_t>(png[18]) * 256 + static_cast<uint8_t>(png[19]), 640);
+    EXPECT_EQ(static_cast<uint8_t>(png[22]) * 256 + static_cast<uint8_t>(png[23]), 400);
+}
+
+TEST(Pcrun, ProcessorAndKeyboardOptionsReachTheProgram) {
+    const struct {
+        const char* cpu;
+        const char* found;
+    } cpus[] = {{"8086", "cpu:8086"}, {"80186", "cpu:186"}, {"80286", "cpu:286"},
+                {"80386", "cpu:386"}, {"80386-v86", "cpu:386v86"}};
+    for (const auto& c : cpus) {
+        const RunResult r = run_pcrun({"--cpu", c.cpu}, kProgram, {"cpu"});
+        EXPECT_EQ(r.exit_code, 0) << c.cpu << ": " << r.stderr_text;
+        EXPECT_EQ(r.transcript, c.found) << c.cpu;
+    }
+    EXPECT_EQ(run_pcrun({}, kProgram, {"cpu", "kbd"}).transcript, "cpu:386v86kbd:enhanced");
+    EXPECT_EQ(run_pcrun({"--keyboard", "standard"}, kProgram, {"kbd"}).transcript, "kbd:standard");
+}
+
+TEST(Pcrun, ExitCodeOfTheProgramPassesThrough) {
+    EXPECT_EQ(run_pcrun({}, kProgram, {"write:a", "exit:7"}).exit_code, 7);
+    EXPECT_EQ(run_pcrun({}, kProgram, {"exit:0"}).exit_code, 0);
+    EXPECT_EQ(run_pcrun({}, kProgram, {"exit:255"}).exit_code, 255);
+}
+
+TEST(Pcrun, ScriptRunningOutEndsTheProgramWith124AfterTheShot) {
+    const std::string dir = pctest::make_temp_dir();
+    const RunResult r = run_pcrun({"--keys", "a", "--shot", "end.json"}, kProgram, {"key", "key", "write:never"}, dir);
+    EXPECT_EQ(r.exit_code, 124);
+    EXPECT_TRUE(contains(r.stderr_text, "key script ran out")) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "[97]");
+    EXPECT_EQ(pctest::read_shot(dir + "/end.json").row_utf8(1).substr(0, 5), "[97] ");
+    // No script at all: the first wait ends it.
+    EXPECT_EQ(run_pcrun({}, kProgram, {"key"}).exit_code, 124);
+}
+
+TEST(Pcrun, TimeoutEndsTheWholeProcessGroup) {
+    const std::string dir = dir_with_program();
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run_pcrun({"--timeout", "1"}, kProgram, {"exec:pidfile:child.pid,spin"}, dir);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exit_code, 124);
+    EXPECT_TRUE(contains(r.stderr_text, "timeout")) << r.stderr_text;
+    EXPECT_LT(seconds, 30.0);
+    const pid_t child = static_cast<pid_t>(std::stol(read_file(dir + "/child.pid")));
+    EXPECT_TRUE(process_gone(child));
+}
+
+TEST(Pcrun, CannotStartGives125WithoutRunning) {
+    const std::string dir = pctest::make_temp_dir();
+    const struct {
+        std::vector<std::string> options;
+        std::string program;
+        const char* said;
+    } cases[] = {
+        {{"--keys", "x Bogus"}, kProgram, "Bogus"},
+        {{"--keys", "poll:2"}, kProgram, "poll:2"},
+        {{"--shot", "a.bmp"}, kProgram, "a.bmp"},
+        {{"--cpu", "68000"}, kProgram, "68000"},
+        {{"--display", "tv"}, kProgram, "tv"},
+        {{"--timeout", "soon"}, kProgram, "soon"},
+        {{"--keys-file", dir + "/missing"}, kProgram, "missing"},
+        {{"--frobnicate", "1"}, kProgram, "--frobnicate"},
+        {{}, dir + "/no-such-program", "no-such-program"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run_pcrun(c.options, c.program, {"write:ran"}, dir);
+        EXPECT_EQ(r.exit_code, 125) << c.said;
+        EXPECT_TRUE(contains(r.stderr_text, c.said)) << r.stderr_text;
+        EXPECT_EQ(r.transcript, "") << c.said;
+    }
+}
+
+TEST(Pcrun, KeysFileIsAScriptToo) {
+    const std::string dir = pctest::make_temp_dir();
+    pctest::write_file(dir + "/keys", "\"ab\"\nEsc\n");
+    const RunResult r = run_pcrun({"--keys-file", dir + "/keys"}, kProgram, {"key", "key", "key"}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "[97][98][27]");
+}
+
+TEST(ProgramExecution, ChildRunsOnTheSameMachineAndTheParentWaits) {
+    const std::string dir = dir_with_program();
+    const RunResult r = run_pcrun({"--keys", "q shot:child.json w", "--shot", "end.json"}, kProgram,
+                                  {"write:parent", "nl", "exec:write:child,key,key,exit:3", "nl", "write:back"}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    // The child's output and its keys are on the one screen, in order with the parent's.
+    EXPECT_EQ(r.transcript, "parent\r\nchild[113][119]rc=3\r\nback");
+    const pctest::Shot during = pctest::read_shot(dir + "/child.json");
+    EXPECT_EQ(during.row_utf8(2).substr(0, 11), "child[113] ");
+    const pctest::Shot end = pctest::read_shot(dir + "/end.json");
+    EXPECT_EQ(end.row_utf8(1).substr(0, 7), "parent ");
+    EXPECT_EQ(end.row_utf8(2).substr(0, 21), "child[113][119]rc=3  ");
+    EXPECT_EQ(end.row_utf8(3).substr(0, 5), "back ");
+}
+
+TEST(ProgramExecution, TailIsSplitAtBlanksAndControlCharacters) {
+    const std::string dir = dir_with_program();
+    const RunResult r = run_pcrun({}, kProgram, {"exec:args,a,,b\tc\rd"}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "5[args][a][b][c][d]rc=0");  // "args" ends the child
+}
+
+TEST(ProgramExecution, MissingProgramGivesError2) {
+    const RunResult r = run_pcrun({}, kProgram, {"exec:write:x"});  // a folder without it
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "err=2");
+}
+
+// A program run directly without a display and without a script ends when it waits for a
+// key, instead of waiting for ever, and leaves its screen on standard output.
+TEST(DirectRun, NoDisplayAndNoKeysEndsAtTheFirstWait) {
+    const std::string dir = pctest::make_temp_dir();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("PC_DISPLAY", "none", 1);
+        unsetenv("PC_MACHINE_FD");
+        unsetenv("PC_TRANSCRIPT_FD");
+        const std::string path = pctest::bin_dir() + "/" + kProgram;
+        execl(path.c_str(), path.c_str(), "write:hello", "nl", "write:there", "key", "write:never", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 124);
+    EXPECT_TRUE(contains(read_file(dir + "/err"), "waits for a key")) << read_file(dir + "/err");
+    EXPECT_EQ(read_file(dir + "/out"), "hello\nthere\n");
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Running programs through pcrun in tests, and reading what they left behind.
+#include "tests/support/pcrun_test.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "host/utf8.h"
+#include "pc/font.h"
+
+namespace pctest {
+namespace {
+
+std::vector<std::string>& temp_dirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+void remove_temp_dirs() {
+    std::error_code ignored;
+    for (const std::string& d : temp_dirs()) std::filesystem::remove_all(d, ignored);
+}
+
+std::u32string decode_utf8(const std::string& s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
+        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        if (i + static_cast<size_t>(extra) >= s.size()) {
+            throw std::runtime_error("bad UTF-8 in a screenshot row");
+        }
+        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += c;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string bin_dir() {
+    const char* env = std::getenv("PC_BIN_DIR");
+    return env != nullptr && *env != '\0' ? env : PCTEST_BIN_DIR;
+}
+
+std::string testdata_dir() { return PCTEST_TESTDATA_DIR; }
+
+std::string make_temp_dir() {
+    static std::once_flag registered;
+    // The list is made before the handler is registered, so it outlives the handler.
+    std::call_once(registered, [] {
+        temp_dirs();
+        std::atexit(remove_temp_dirs);
+    });
+    std::filesystem::create_directories(PCTEST_TMP_DIR);
+    std::string pattern = std::string(PCTEST_TMP_DIR) + "/run-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder under " + std::string(PCTEST_TMP_DIR));
+    }
+    temp_dirs().push_back(pattern);
+    return pattern;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+RunResult run_pcrun(const std::vector<std::string>& options, const std::string& program,
+                    const std::vector<std::string>& args, const std::string& workdir,
+                    bool transcript) {
+    const std::string dir = workdir.empty() ? make_temp_dir() : workdir;
+    const std::string out_dir = make_temp_dir();
+    const std::string transcript_path = out_dir + "/transcript";
+    const std::string stdout_path = out_dir + "/stdout";
+    const std::string stderr_path = out_dir + "/stderr";
+
+    std::vector<std::string> argv_text = {bin_dir() + "/pcrun", "--display", "none"};
+    argv_text.insert(argv_text.end(), options.begin(), options.end());
+    if (transcript) {
+        argv_text.push_back("--transcript");
+        argv_text.push_back(transcript_path);
+    }
+    argv_text.push_back("--");
+    argv_text.push_back(program.find('/') == std::string::npos ? bin_dir() + "/" + program : program);
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    RunResult result;
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot fork to run pcrun");
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        unsetenv("PC_MACHINE_FD");
+        unsetenv("PC_TRANSCRIPT_FD");
+        unsetenv("PC_DISPLAY");
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.stdout_text = read_file(stdout_path);
+    result.stderr_text = read_file(stderr_path);
+    if (transcript && access(transcript_path.c_str(), F_OK) == 0) result.transcript = read_file(transcript_path);
+    return result;
+}
+
+char32_t Shot::ch(int col, int row) const {
+    if (row < 1 || row > static_cast<int>(rows.size())) return 0;
+    const std::u32string& r = rows[static_cast<size_t>(row - 1)];
+    if (col < 1 || col > static_cast<int>(r.size())) return 0;
+    return r[static_cast<size_t>(col - 1)];
+}
+
+uint8_t Shot::attr(int col, int row) const {
+    if (row < 1 || row > static_cast<int>(attrs.size())) return 0;
+    const std::string& a = attrs[static_cast<size_t>(row - 1)];
+    if (col < 1 || static_cast<size_t>(col) * 2 > a.size()) return 0;
+    return static_cast<uint8_t>(std::stoul(a.substr(static_cast<size_t>(col - 1) * 2, 2), nullptr, 16));
+}
+
+std::string Shot::row_utf8(int row) const {
+    std::string out;
+    if (row < 1 || row > static_cast<int>(rows.size())) return out;
+    for (char32_t c : rows[static_cast<size_t>(row - 1)]) host::append_utf8(out, c);
+    return out;
+}
+
+Shot read_shot(const std::string& json_path) {
+    const nlohmann::json j = nlohmann::json::parse(read_file(json_path));
+    Shot s;
+    s.mode = j.at("mode").get<int>();
+    s.text = j.at("text").get<bool>();
+    s.width = j.at("width").get<int>();
+    s.height = j.at("height").get<int>();
+    s.colors = j.at("colors").get<int>();
+    const nlohmann::json& c = j.at("cursor");
+    s.cursor_col = c.at("col").get<int>();
+    s.cursor_row = c.at("row").get<int>();
+    s.cursor_visible = c.at("visible").get<bool>();
+    s.cursor_start = c.at("start").get<int>();
+    s.cursor_end = c.at("end").get<int>();
+    if (j.contains("rows")) {
+        for (const auto& r : j.at("rows")) s.rows.push_back(decode_utf8(r.get<std::string>()));
+    }
+    if (j.contains("attrs")) {
+        for (const auto& a : j.at("attrs")) s.attrs.push_back(a.get<std::string>());
+    }
+    return s;
+}
+
+Pixels read_pgm(const std::string& path) {
+    const std::string bytes = read_file(path);
+    std::istringstream in(bytes);
+    std::string magic;
+    int maxval = 0;
+    Pixels p;
+    in >> magic >> p.width >> p.height >> maxval;
+    if (magic != "P5" || p.width <= 0 || p.height <= 0 || maxval != 255) {
+        throw std::runtime_error(path + ": not a binary PGM of bytes");
+    }
+    in.get();  // the single blank after the header
+    const size_t offset = static_cast<size_t>(in.tellg());
+    const size_t count = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
+    if (bytes.size() < offset + count) throw std::runtime_error(path + ": the PGM is cut short");
+    p.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
+    return p;
+}
+
+std::string cp_to_utf8(const std::string& bytes) {
+    std::string out;
+    for (unsigned char b : bytes) host::append_utf8(out, pc::codepage_unicode[b]);
+    return out;
+}
+
+}  // namespace pctest
