@@ -24,7 +24,7 @@ uint16_t low_bits(int32_t value) { return static_cast<uint16_t>(value); }
 // The run-time error code of a failed read (a DOS error number fits a byte).
 uint8_t read_fault(const MeshInput& in) {
     if (in.error == 0) return 0;
-    return in.error <= 0xFF ? read_fault(in) : pc::kDiskReadError;
+    return in.error <= 0xFF ? static_cast<uint8_t>(in.error) : pc::kDiskReadError;
 }
 
 // A stop of the whole reading: the end of the input, a read failure or a rounding fault.

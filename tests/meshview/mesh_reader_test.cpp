@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "meshview/mesh.h"
@@ -63,11 +64,25 @@ TEST(MeshReader, SampleFileFillsExactlyTheTables) {
     for (int k = 3; k < meshview::kMeshSlots; ++k) ASSERT_TRUE(slot_is_clear(k)) << k;
 }
 
-TEST(MeshReader, FileThatCannotBeOpenedGivesItsDosError) {
+TEST(MeshReader, FileThatCannotBeOpenedOrReadGivesItsDosError) {
     meshview::clear_mesh();
     EXPECT_EQ(meshview::load_mesh("/nonexistent-folder-of-meshes/none.asc"), 3);
     std::string dir = std::filesystem::path(temp_file("x", "")).parent_path().string();
     EXPECT_EQ(meshview::load_mesh((dir + "/missing.asc").c_str()), 2);
+    EXPECT_EQ(meshview::load_mesh(dir.c_str()), 5);  // a folder
+
+    // A read that fails (here on a descriptor open only for writing) ends the reading with
+    // its DOS error.
+    std::string path = temp_file("unreadable.asc", meshtest::sample_mesh());
+    static pc::TextFile file;
+    ASSERT_EQ(pc::text_open(file, path.c_str()), 0);
+    close(file.fd);
+    file.fd = open(path.c_str(), O_WRONLY);
+    meshview::clear_mesh();
+    meshview::MeshInput in = meshview::file_input(file);
+    EXPECT_EQ(meshview::read_mesh_from(in), pc::kDiskReadError);
+    EXPECT_EQ(meshview::vertex_count, 0);
+    pc::text_close(file);
 }
 
 // One small file per way the positional reading goes, and what it leaves in the tables.
