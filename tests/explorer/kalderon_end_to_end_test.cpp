@@ -132,7 +132,7 @@ TEST(KalderonScreens, HelpScreenAndFourListPages) {
     EXPECT_EQ(shot.row_utf8(25), kLastLine + std::string(80 - kLastLine.size(), ' '));
     EXPECT_EQ(shot.cursor_row, 25);
     EXPECT_EQ(shot.cursor_col, static_cast<int>(kLastLine.size()) + 1);
-    EXPECT_EQ(shot.row_utf8(6).substr(0, 79),
+    EXPECT_EQ(shot.row_utf8(5).substr(0, 79),
               "F1   IBM Low-Rez EGA          Quick, but chunky                320 x 200   16  ");
 }
 
@@ -176,8 +176,12 @@ TEST(KalderonCommandLine, StartingViews) {
         {{"-0.5", "0.5", "-0.5"}, kFullView},
         {{"-0.75", "-0.74", "0.1", "0.11"},
          boundaries("-0.750000000", "-0.739999812", " 0.099999813", " 0.109999999")},
+        {{"abc", "0.5", "-0.5", "0.5"},
+         boundaries(" 0.000000000", " 0.500000186", "-0.500000186", " 0.500000000")},
+        // All four read as 0.0: a view of 100 units, too narrow for 320 columns, is drawn
+        // with steps of one unit and trimmed to the 319 by 199 units drawn.
         {{"abc", "xyz", "no", "way"},
-         boundaries(" 0.000000000", " 0.000000186", "-0.000000186", " 0.000000000")},
+         boundaries(" 0.000000000", " 0.000000594", "-0.000000371", " 0.000000000")},
         {{"-1", "5", "-1", "1", "ignored"},
          boundaries("-1.000000000", " 1.000000186", "-1.000000186", " 1.000000000")},
     };
