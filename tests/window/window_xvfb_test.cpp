@@ -1,0 +1,391 @@
+// The window on a real X display: programs shown in it, driven by X key events, look as
+// pcrun's screenshots of the same moments say.
+//
+// A virtual X server (Xvfb) is started for the test; xdotool sends the keys and ImageMagick's
+// `import` reads the window's pixels. The tests skip when those tools or the programs are
+// missing.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/window/window_layout.h"
+#include "tests/support/pcrun_test.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// The full path of a tool on PATH, or "".
+std::string find_tool(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && executable(candidate)) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // 3 bytes a pixel
+    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+std::optional<Image> read_png(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
+    png.format = PNG_FORMAT_RGB;
+    Image img;
+    img.width = static_cast<int>(png.width);
+    img.height = static_cast<int>(png.height);
+    img.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return img;
+}
+
+// A program started with its output into files.
+struct Child {
+    pid_t pid = -1;
+    int exit_code = -1;
+};
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& cwd, const std::string& out_path, const std::string& err_path) {
+    std::vector<std::string> argv_text = args;
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);  // its own group, so that a stuck run can be ended as a whole
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const char* v : {"PC_MACHINE_FD", "PC_TRANSCRIPT_FD", "PC_DISPLAY", "WAYLAND_DISPLAY"}) {
+        unsetenv(v);
+    }
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// Waits up to `limit` for the process to end; its exit code, or -1 (still running).
+int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+    auto until = Clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0 || Clock::now() >= until) return -1;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// Runs a tool to its end; its standard output, or nullopt when it failed.
+std::optional<std::string> run_tool(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& env) {
+    static const std::string dir = pctest::make_temp_dir();
+    pid_t pid = spawn(args, env, "", dir + "/out", dir + "/err");
+    int code = wait_exit(pid, 20s);
+    if (code < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    }
+    if (code != 0) return std::nullopt;
+    return pctest::read_file(dir + "/out");
+}
+
+class WindowOnX : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        xvfb_ = find_tool("Xvfb");
+        xdotool_ = find_tool("xdotool");
+        import_ = find_tool("import");
+        if (xvfb_.empty() || xdotool_.empty() || import_.empty()) return;
+        // Xvfb picks a free display and writes its number into the pipe.
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        xvfb_pid_ = fork();
+        if (xvfb_pid_ == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x1600x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = 0, got = 0;
+        while (got < static_cast<ssize_t>(sizeof buf) - 1 &&
+               (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0) {
+            got += n;
+            if (std::memchr(buf, '\n', static_cast<size_t>(got))) break;
+        }
+        close(fds[0]);
+        if (got > 0) display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    }
+
+    static void TearDownTestSuite() {
+        if (xvfb_pid_ > 0) {
+            kill(xvfb_pid_, SIGTERM);
+            waitpid(xvfb_pid_, nullptr, 0);
+            xvfb_pid_ = -1;
+        }
+    }
+
+    void SetUp() override {
+        if (xvfb_.empty() || xdotool_.empty() || import_.empty()) {
+            GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import (packages xvfb, "
+                            "xdotool, imagemagick)";
+        }
+        if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
+        for (const char* p : {"pcrun", "kalderon", "lektor"}) {
+            if (!executable(pctest::bin_dir() + "/" + p)) {
+                GTEST_SKIP() << "the program " << p << " is not built yet";
+            }
+        }
+        dir_ = pctest::make_temp_dir();
+        env_ = {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"};
+    }
+
+    void TearDown() override {
+        if (child_ > 0) {
+            kill(-child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+
+    // Starts `args` (pcrun or a program) on the X display, in the test's folder.
+    void start(const std::vector<std::string>& args) {
+        child_ = spawn(args, env_, dir_, dir_ + "/stdout", dir_ + "/stderr");
+        ASSERT_GT(child_, 0);
+    }
+
+    std::string child_stderr() const { return pctest::read_file(dir_ + "/stderr"); }
+
+    // The window of the started process, once it is shown.
+    std::string find_window() {
+        auto until = Clock::now() + 20s;
+        while (Clock::now() < until) {
+            auto out = run_tool({xdotool_, "search", "--onlyvisible", "--pid",
+                                 std::to_string(child_)}, env_);
+            if (out && !out->empty()) return out->substr(0, out->find('\n'));
+            if (wait_exit(child_, 100ms) >= 0) break;
+        }
+        return "";
+    }
+
+    std::string window_name(const std::string& id) {
+        auto out = run_tool({xdotool_, "getwindowname", id}, env_);
+        return out ? out->substr(0, out->find('\n')) : "";
+    }
+
+    void keys(const std::string& id, const std::vector<std::string>& names) {
+        run_tool({xdotool_, "windowfocus", id}, env_);
+        std::vector<std::string> args = {xdotool_, "key", "--delay", "50"};
+        args.insert(args.end(), names.begin(), names.end());
+        ASSERT_TRUE(run_tool(args, env_)) << "xdotool key failed";
+    }
+
+    std::optional<Image> capture(const std::string& id) {
+        std::string path = dir_ + "/window.png";
+        if (!run_tool({import_, "-window", id, "png:" + path}, env_)) return std::nullopt;
+        return read_png(path);
+    }
+
+    // Pixels of the 1:1 picture `ref` that the window shows otherwise, looked at where the
+    // window shows each pixel's centre. The cell at (skip_col, skip_row) of a text screen
+    // (0-based; the blinking cursor) is left out.
+    static int mismatches(const Image& win, const Image& ref, int skip_col, int skip_row) {
+        host::PictureRect r = host::picture_rect(ref.width, win.width, win.height);
+        if (r.w <= 0 || r.h <= 0) return ref.width * ref.height;
+        int wrong = 0;
+        for (int y = 0; y < ref.height; ++y) {
+            for (int x = 0; x < ref.width; ++x) {
+                if (x / 8 == skip_col && y / 16 == skip_row) continue;
+                int wx = r.x + static_cast<int>((2LL * x + 1) * r.w / (2LL * ref.width));
+                int wy = r.y + static_cast<int>((2LL * y + 1) * r.h / (2LL * ref.height));
+                const uint8_t* a = win.at(wx, wy);
+                const uint8_t* b = ref.at(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    if (std::abs(a[c] - b[c]) > 6) {
+                        ++wrong;
+                        break;
+                    }
+                }
+            }
+        }
+        return wrong;
+    }
+
+    // Waits until the window shows `ref`; fails with the last count of wrong pixels.
+    void expect_shows(const std::string& id, const std::string& ref_path, int skip_col = -1,
+                      int skip_row = -1, std::chrono::seconds limit = 60s) {
+        auto ref = read_png(ref_path);
+        ASSERT_TRUE(ref) << "no reference picture " << ref_path;
+        int wrong = -1;
+        auto until = Clock::now() + limit;
+        while (Clock::now() < until) {
+            auto win = capture(id);
+            if (win) {
+                wrong = mismatches(*win, *ref, skip_col, skip_row);
+                if (wrong == 0) return;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        ADD_FAILURE() << "the window never showed " << ref_path << " (last capture: " << wrong
+                      << " pixels differ; kept as " << dir_ << "/window.png)";
+    }
+
+    // pcrun's screenshots of a scripted run without a display.
+    void reference(const std::string& keys, const std::string& program,
+                   const std::vector<std::string>& args = {}) {
+        pctest::RunResult r = pctest::run_pcrun({"--keys", keys}, program, args, dir_, false);
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    }
+
+    static std::string xvfb_, xdotool_, import_, display_;
+    static pid_t xvfb_pid_;
+    std::string dir_;
+    std::vector<std::string> env_;
+    pid_t child_ = -1;
+};
+
+std::string WindowOnX::xvfb_, WindowOnX::xdotool_, WindowOnX::import_, WindowOnX::display_;
+pid_t WindowOnX::xvfb_pid_ = -1;
+
+// kalderon's help screen, then F4's complete 640 x 480 picture, then the zoom box of PageUp,
+// and Esc ends it.
+TEST_F(WindowOnX, KalderonHelpPictureAndZoomBox) {
+    reference("shot:help.png shot:help.json F4 shot:picture.png PgUp shot:box.png Esc",
+              "kalderon");
+    pctest::Shot help = pctest::read_shot(dir_ + "/help.json");
+
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "240", "--",
+           pctest::bin_dir() + "/kalderon"});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    expect_shows(id, dir_ + "/help.png", help.cursor_col - 1, help.cursor_row - 1);
+    EXPECT_EQ(window_name(id), "kalderon");
+
+    keys(id, {"F4"});
+    expect_shows(id, dir_ + "/picture.png");
+    keys(id, {"Prior"});
+    expect_shows(id, dir_ + "/box.png");
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+}
+
+// lektor's first page; F12 writes the screen as a PNG into the current folder without the
+// program seeing the key.
+TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
+    std::string topic = pctest::bin_dir() + "/text01.tp";
+    if (!executable(pctest::bin_dir() + "/lektor") || access(topic.c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "the topic file text01.tp is not built yet";
+    }
+    reference("shot:page.png Esc", "lektor", {topic});
+
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "120", "--",
+           pctest::bin_dir() + "/lektor", topic});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    expect_shows(id, dir_ + "/page.png");
+
+    keys(id, {"F12"});
+    std::string shot = dir_ + "/lektor-001.png";
+    auto until = Clock::now() + 10s;
+    while (access(shot.c_str(), R_OK) != 0 && Clock::now() < until) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);  // the file is complete
+    auto written = read_png(shot);
+    auto ref = read_png(dir_ + "/page.png");
+    ASSERT_TRUE(written) << "F12 wrote no readable " << shot;
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(written->width, 640);
+    EXPECT_EQ(written->height, 400);
+    EXPECT_TRUE(written->rgb == ref->rgb) << "F12's screenshot differs from pcrun's";
+    expect_shows(id, dir_ + "/page.png");
+
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+}
+
+// Asks the window to close, as a window manager's close button does.
+void close_window(const std::string& display, const std::string& id) {
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    Window w = static_cast<Window>(std::stoul(id));
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &ev);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+// Closing the window ends the programs at once, whether pcrun or the program itself owns it.
+TEST_F(WindowOnX, ClosingTheWindowEndsTheProgram) {
+    std::string topic = pctest::bin_dir() + "/text01.tp";
+    if (access(topic.c_str(), R_OK) != 0) GTEST_SKIP() << "the topic file text01.tp is not built yet";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"pcrun", {pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
+                   pctest::bin_dir() + "/lektor", topic}},
+        {"lektor alone", {pctest::bin_dir() + "/lektor", topic}},
+    };
+    env_.push_back("PC_DISPLAY=window");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.args);
+        std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        std::this_thread::sleep_for(300ms);  // the program is waiting for a key
+        close_window(display_, id);
+        EXPECT_EQ(wait_exit(child_, 5s), 0) << child_stderr();
+        child_ = -1;
+    }
+}
+
+}  // namespace
