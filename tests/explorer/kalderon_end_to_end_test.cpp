@@ -143,23 +143,25 @@ TEST(KalderonScreens, HelpScreenIgnoresKeysWithoutAMeaningThere) {
     EXPECT_EQ(r.transcript, kHelpScreen);
 }
 
-TEST(KalderonScreens, ShiftAndCtrlF10ChooseTheLastRowsOfTheirGroups) {
-    struct Case { const char* key; int mode, width, height, colors; };
+TEST(KalderonScreens, FunctionKeysChooseTheModeToDrawIn) {
+    struct Case { const char* keys; int mode, width, height, colors; };
     const Case cases[] = {
-        {"S-F10", 0x5E, 640, 400, 256},  // row 19
-        {"C-F10", 0x42, 640, 400, 16},   // row 29
+        {"S-F10", 0x5E, 640, 400, 256},             // row 19
+        {"C-F10", 0x42, 640, 400, 16},              // row 29
+        {"F3 poll:1 F1", 0x0D, 320, 200, 16},       // a new mode over a picture
+        {"F3 poll:1 A-F1", 0x13, 320, 200, 256},    // Alt-F1 names no row
     };
     for (const Case& c : cases) {
         const std::string dir = pctest::make_temp_dir();
         const RunResult r =
-            run(std::string(c.key) + " poll:1 Tab shot:" + dir + "/mode.json Esc");
-        EXPECT_EQ(r.exit_code, 0) << c.key << r.stderr_text;
+            run(std::string(c.keys) + " poll:1 Tab shot:" + dir + "/mode.json Esc");
+        EXPECT_EQ(r.exit_code, 0) << c.keys << r.stderr_text;
         const pctest::Shot shot = pctest::read_shot(dir + "/mode.json");
-        EXPECT_FALSE(shot.text) << c.key;
-        EXPECT_EQ(shot.mode, c.mode) << c.key;
-        EXPECT_EQ(shot.width, c.width) << c.key;
-        EXPECT_EQ(shot.height, c.height) << c.key;
-        EXPECT_EQ(shot.colors, c.colors) << c.key;
+        EXPECT_FALSE(shot.text) << c.keys;
+        EXPECT_EQ(shot.mode, c.mode) << c.keys;
+        EXPECT_EQ(shot.width, c.width) << c.keys;
+        EXPECT_EQ(shot.height, c.height) << c.keys;
+        EXPECT_EQ(shot.colors, c.colors) << c.keys;
     }
 }
 
@@ -268,7 +270,7 @@ TEST(KalderonPicture, KeyDuringTheDrawingStopsItAndTakesEffect) {
 
 TEST(KalderonPicture, EnterWithoutABoxKeyAddsNoHistoryEntry) {
     // View A, then B (the shrunken box), then B again; Home goes back to A, not to B.
-    const RunResult r = run("F3 poll:1 PgUp Enter poll:1 Enter poll:1 Home poll:1 Tab Esc");
+    const RunResult r = run("F3 poll:1 PgUp End poll:1 Enter poll:1 Home poll:1 Tab Esc");
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.transcript, kHelpScreen + kFullView);
 }
