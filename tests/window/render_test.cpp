@@ -87,14 +87,15 @@ TEST_F(Render, EveryGraphicsModeShowsWhatTheBiosReadsBack) {
         ASSERT_EQ(m_->mode.width, c.width);
         ASSERT_EQ(m_->mode.height, c.height);
         int w = c.width, h = c.height;
-        int k = 1;
+        uint32_t k = 1;
         for (int y = 0; y < h; ++y) {
             put_pixel(y * w / h, y, static_cast<uint8_t>(1 + y % (c.colors - 1)));
             put_pixel(0, y, static_cast<uint8_t>(c.colors - 1));
             put_pixel(w - 1, y, static_cast<uint8_t>(y % c.colors));
         }
         for (int x = 0; x < w; x += 3, k = k * 5 + 1) {
-            put_pixel(x, (k & 0x7FFF) % h, static_cast<uint8_t>(k % c.colors));
+            put_pixel(x, static_cast<int>((k & 0x7FFF) % static_cast<uint32_t>(h)),
+                      static_cast<uint8_t>(k % static_cast<uint32_t>(c.colors)));
             put_pixel(x, h - 1, static_cast<uint8_t>(x % c.colors));
         }
         ASSERT_TRUE(pc::render_indices(*m_, indices_.data()));

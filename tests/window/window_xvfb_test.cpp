@@ -181,6 +181,12 @@ protected:
         }
         dir_ = pctest::make_temp_dir();
         env_ = {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"};
+        // In the sanitizer build: the system libraries behind a window (D-Bus, the GL
+        // driver) keep allocations for the life of the process, which the leak check would
+        // report as ours. Leaks of our own code are checked by the runs without a window.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env_.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                       "detect_leaks=0");
     }
 
     void TearDown() override {
