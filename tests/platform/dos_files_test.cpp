@@ -1,0 +1,125 @@
+// Text files with one byte of look-ahead and the 1Ah rule, file sizes, DOS error numbers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "pc/dos.h"
+
+namespace {
+
+class DosFilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pc-files-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string dir_;
+};
+
+// Reads as a loader does: the first byte, then every byte the look-ahead lets through.
+std::string load(pc::TextFile& f) {
+    std::string s(1, static_cast<char>(pc::text_read(f)));
+    while (!pc::text_eof(f)) s += static_cast<char>(pc::text_read(f));
+    return s;
+}
+
+TEST_F(DosFilesTest, EndOfFileRule) {
+    std::string big(10000, 'b');
+    big[6000] = '\x1A';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string loaded;
+        bool at_real_end;  // no byte is left when the loader stops
+    };
+    const Case cases[] = {
+        {"plain text", "one\r\ntwo", "one\r\ntwo", true},
+        {"1Ah in the middle", "ab\x1A" "cd", "ab", false},
+        {"1Ah first is an ordinary byte", "\x1A" "cd", "\x1A" "cd", true},
+        {"1Ah first and last", "\x1A" "c\x1A", "\x1A" "c", false},
+        {"empty file", "", "\x1A", true},
+        {"1Ah beyond the first buffer", big, big.substr(0, 6000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::TextFile f;
+        ASSERT_EQ(pc::text_open(f, file("t", c.bytes).c_str()), 0);
+        EXPECT_EQ(load(f), c.loaded);
+        EXPECT_TRUE(pc::text_eof(f));
+        EXPECT_EQ(pc::text_peek(f), 0x1A);
+        if (c.at_real_end) {
+            // Past the end: 1Ah every time, nothing moves.
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(pc::text_read(f), 0x1A);
+            EXPECT_TRUE(pc::text_eof(f));
+        } else {
+            EXPECT_EQ(pc::text_read(f), 0x1A) << "the mark itself is read unchanged";
+        }
+        EXPECT_EQ(f.error, 0);
+        pc::text_close(f);
+    }
+}
+
+TEST_F(DosFilesTest, FileSizeOfAReadOnlyFileCountsEveryByte) {
+    std::string path = file("ro.tp", std::string("ab\x1A") + std::string(947, 'z'));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    int32_t size = -1;
+    EXPECT_EQ(pc::file_size(path.c_str(), size), 0);
+    EXPECT_EQ(size, 950);
+    pc::TextFile f;
+    EXPECT_EQ(pc::text_open(f, path.c_str()), 0);
+    pc::text_close(f);
+}
+
+TEST_F(DosFilesTest, FailedOpensGiveDosErrorNumbers) {
+    std::string plain = file("plain", "x");
+    struct Case {
+        const char* name;
+        std::string path;
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {"no such file", dir_ + "/missing.tp", pc::kFileNotFound},
+        {"no such file here", "surely-missing-file.tp", pc::kFileNotFound},
+        {"empty name", "", pc::kFileNotFound},
+        {"no such folder", dir_ + "/nofolder/x.tp", pc::kPathNotFound},
+        {"a file as folder", plain + "/x.tp", pc::kPathNotFound},
+        {"a folder as file", dir_, pc::kAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::TextFile f;
+        EXPECT_EQ(pc::text_open(f, c.path.c_str()), c.error);
+        EXPECT_EQ(f.error, c.error);
+        EXPECT_EQ(pc::text_read(f), 0x1A) << "an unopened file reads as empty";
+        int32_t size = 7;
+        EXPECT_EQ(pc::file_size(c.path.c_str(), size), c.error);
+        EXPECT_EQ(size, 7);
+    }
+}
+
+TEST(DosErrorNumbers, FromErrno) {
+    EXPECT_EQ(pc::dos_error_from_errno(EACCES, "x"), pc::kAccessDenied);
+    EXPECT_EQ(pc::dos_error_from_errno(EPERM, "x"), pc::kAccessDenied);
+    EXPECT_EQ(pc::dos_error_from_errno(EISDIR, "x"), pc::kAccessDenied);
+    EXPECT_EQ(pc::dos_error_from_errno(ENOTDIR, "x"), pc::kPathNotFound);
+    EXPECT_EQ(pc::dos_error_from_errno(EIO, nullptr), pc::kDiskReadError);
+    EXPECT_EQ(pc::dos_error_from_errno(ENOENT, nullptr), pc::kFileNotFound);
+    EXPECT_EQ(pc::dos_error_from_errno(ENOENT, "/x"), pc::kFileNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The keyboard BIOS: the type-ahead buffer and the views of functions 00h/01h and 10h/11h.
+#include <chrono>
+#include <thread>
+
+#include "machine_fixture.h"
+#include "pc/keys.h"
+
+namespace {
+
+pc::Registers keyboard(uint16_t ax) {
+    pc::Registers r;
+    r.ax = ax;
+    pc::int16(r);
+    return r;
+}
+
+TEST_F(MachineTest, TestingDoesNotTakeTheKeyReadingDoes) {
+    ASSERT_TRUE(pc::keyboard_push(0x1E61));
+    ASSERT_TRUE(pc::keyboard_push(0x3062));
+    ASSERT_TRUE(pc::keyboard_push(0x2E63));
+    for (int i = 0; i < 2; ++i) {
+        pc::Registers r = keyboard(0x0100);
+        EXPECT_FALSE(r.zero_flag());
+        EXPECT_EQ(r.ax, 0x1E61);
+    }
+    EXPECT_EQ(keyboard(0x1100).ax, 0x1E61);
+    EXPECT_EQ(keyboard(0x0000).ax, 0x1E61);
+    EXPECT_EQ(keyboard(0x1000).ax, 0x3062);
+    EXPECT_EQ(keyboard(0x1100).ax, 0x2E63);
+    EXPECT_EQ(keyboard(0x1000).ax, 0x2E63);
+    EXPECT_TRUE(keyboard(0x0100).zero_flag());
+    EXPECT_TRUE(keyboard(0x1100).zero_flag());
+    EXPECT_EQ(m->key_waiting_tests, 6u);
+}
+
+TEST_F(MachineTest, StandardAndEnhancedViewsOfTheSameWords) {
+    struct Case {
+        const char* name;
+        uint16_t stored;
+        uint16_t standard;  // as 00h and 01h give it; 0xFFFF: dropped
+        uint16_t enhanced;  // as 10h and 11h give it
+    };
+    const Case cases[] = {
+        {"cursor block up", pc::key_word(pc::Key::up, 0), 0x4800, 0x48E0},
+        {"keypad up", pc::key_word(pc::Key::kp_up, 0), 0x4800, 0x4800},
+        {"Ctrl-cursor left", pc::key_word(pc::Key::left, pc::kCtrl), 0x7300, 0x73E0},
+        {"keypad Enter", pc::key_word(pc::Key::kp_enter, 0), 0x1C0D, 0xE00D},
+        {"Ctrl-keypad Enter", pc::key_word(pc::Key::kp_enter, pc::kCtrl), 0x1C0A, 0xE00A},
+        {"keypad slash", pc::key_word(pc::Key::kp_slash, 0), 0x352F, 0xE02F},
+        {"main Enter", pc::key_word(pc::Key::enter, 0), 0x1C0D, 0x1C0D},
+        {"Ctrl-Break", 0x0000, 0x0000, 0x0000},
+        {"E0h typed by its code", 0x00E0, 0x00E0, 0x00E0},
+        {"F11", pc::key_word(pc::Key::f11, 0), 0xFFFF, 0x8500},
+        {"Shift-F12", pc::key_word(pc::Key::f12, pc::kShift), 0xFFFF, 0x8800},
+        {"Ctrl-Up", pc::key_word(pc::Key::up, pc::kCtrl), 0xFFFF, 0x8DE0},
+        {"Alt-Left", pc::key_word(pc::Key::left, pc::kAlt), 0xFFFF, 0x9B00},
+    };
+    const uint16_t kMarker = 0x1E61;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Through 10h/11h.
+        pc::keyboard_push(c.stored);
+        EXPECT_EQ(keyboard(0x1100).ax, c.enhanced);
+        EXPECT_EQ(keyboard(0x1000).ax, c.enhanced);
+        // Through 00h/01h, with a key after it so that a dropped word shows.
+        pc::keyboard_push(c.stored);
+        pc::keyboard_push(kMarker);
+        uint16_t first = c.standard == 0xFFFF ? kMarker : c.standard;
+        EXPECT_EQ(keyboard(0x0100).ax, first);
+        EXPECT_EQ(keyboard(0x0000).ax, first);
+        if (c.standard != 0xFFFF) {
+            EXPECT_EQ(keyboard(0x0000).ax, kMarker);
+        }
+        EXPECT_TRUE(keyboard(0x1100).zero_flag());
+    }
+}
+
+TEST_F(MachineTest, TheBufferHoldsFifteenKeys) {
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(pc::keyboard_push(static_cast<uint16_t>(0x1E00 + i)));
+    EXPECT_FALSE(pc::keyboard_push(0x1E7F)) << "the sixteenth is lost";
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(keyboard(0x1000).ax, 0x1E00 + i);
+    // The ring goes round.
+    for (int round = 0; round < 40; ++round) {
+        pc::keyboard_push(static_cast<uint16_t>(round));
+        EXPECT_EQ(keyboard(0x0000).ax, round);
+    }
+}
+
+TEST_F(MachineTest, ReadingWaitsUntilAKeyArrives) {
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pc::keyboard_push(0x3F00);  // F5
+    });
+    EXPECT_EQ(keyboard(0x1000).ax, 0x3F00);
+    typist.join();
+
+    std::thread typist2([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pc::keyboard_push(0x011B);
+    });
+    pc::wait_until_key_waiting();
+    typist2.join();
+    EXPECT_FALSE(keyboard(0x1100).zero_flag()) << "waiting took nothing";
+}
+
+TEST_F(MachineTest, StoreKeystrokeFunction) {
+    pc::Registers r;
+    r.ax = 0x0500;
+    r.cx = 0x2C7A;
+    pc::int16(r);
+    EXPECT_EQ(r.al(), 0);
+    EXPECT_EQ(keyboard(0x1000).ax, 0x2C7A);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The VGA as programs reach it through memory at A000h and the graphics controller ports.
+#include <vector>
+
+#include "machine_fixture.h"
+#include "pc/bus.h"
+
+namespace {
+
+using pc::inp;
+using pc::outp;
+using pc::outpw;
+using pc::peek;
+using pc::poke;
+
+void gc_write(uint8_t index, uint8_t value) {
+    outpw(0x3CE, static_cast<uint16_t>((value << 8) | index));
+}
+
+// Puts one colour into all eight pixels of byte `a` of the four planes.
+void fill_byte(pc::Machine& m, uint16_t a, uint8_t color) {
+    for (int p = 0; p < 4; ++p) m.planes[p][a] = ((color >> p) & 1) ? 0xFF : 0x00;
+}
+
+class VgaTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        set_mode(0x0012);
+    }
+};
+
+TEST_F(VgaTest, SetResetWriteThroughBitMaskChangesOnlyTheMaskedBitInEveryPlane) {
+    const uint16_t a = 160;  // pixel (3, 2) of a 640-wide screen is in byte 160, mask 10h
+    fill_byte(*m, a, 10);
+    gc_write(8, 0x10);
+    gc_write(0, 5);
+    gc_write(1, 0x0F);
+    poke(0xA000, a, peek(0xA000, a));
+
+    for (int p = 0; p < 4; ++p) {
+        uint8_t others = ((10 >> p) & 1) ? 0xEF : 0x00;
+        uint8_t pixel = ((5 >> p) & 1) ? 0x10 : 0x00;
+        EXPECT_EQ(m->planes[p][a], others | pixel) << "plane " << p;
+    }
+    EXPECT_EQ(m->planes[0][a + 1], 0) << "neighbouring bytes untouched";
+}
+
+TEST_F(VgaTest, ReadMapSelectReadsOnePlaneAndEveryReadLoadsAllLatches) {
+    const uint8_t bytes[4] = {0x11, 0x22, 0x44, 0x88};
+    for (int p = 0; p < 4; ++p) m->planes[p][7] = bytes[p];
+    for (int p = 3; p >= 0; --p) {
+        gc_write(4, static_cast<uint8_t>(p));
+        EXPECT_EQ(peek(0xA000, 7), bytes[p]);
+        for (int q = 0; q < 4; ++q) EXPECT_EQ(m->gc.latch[q], bytes[q]);
+    }
+}
+
+TEST_F(VgaTest, WriteModeZeroFunctionsRotateAndMapMask) {
+    struct Case {
+        const char* name;
+        uint8_t rotate_function;  // register 3
+        uint8_t map_mask;
+        uint8_t value;
+        uint8_t latched;   // every plane's byte before the read-modify-write
+        uint8_t expected;  // in every enabled plane
+    };
+    const Case cases[] = {
+        {"replace", 0x00, 0x0F, 0x5A, 0xF0, 0x5A},
+        {"and", 0x08, 0x0F, 0x5A, 0xF0, 0x50},
+        {"or", 0x10, 0x0F, 0x5A, 0xF0, 0xFA},
+        {"xor", 0x18, 0x0F, 0x5A, 0xF0, 0xAA},
+        {"rotate right by 1", 0x01, 0x0F, 0x81, 0x00, 0xC0},
+        {"planes 0 and 2 only", 0x00, 0x05, 0x3C, 0x00, 0x3C},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int p = 0; p < 4; ++p) m->planes[p][0] = c.latched;
+        gc_write(3, c.rotate_function);
+        outpw(0x3C4, static_cast<uint16_t>((c.map_mask << 8) | 2));
+        peek(0xA000, 0);  // load the latches
+        poke(0xA000, 0, c.value);
+        for (int p = 0; p < 4; ++p) {
+            uint8_t want = ((c.map_mask >> p) & 1) ? c.expected : c.latched;
+            EXPECT_EQ(m->planes[p][0], want) << "plane " << p;
+        }
+    }
+}
+
+// The three register writes that put the controller back after planar drawing.
+void planar_reset() {
+    gc_write(8, 0xFF);
+    gc_write(3, 0x00);
+    gc_write(1, 0x00);
+}
+
+TEST_F(VgaTest, AfterTheResetValuesWritesActAsAfterAModeSet) {
+    // What a byte written right after the mode set does to the planes.
+    poke(0xA000, 3, 0xA5);
+    uint8_t fresh[4];
+    for (int p = 0; p < 4; ++p) fresh[p] = m->planes[p][3];
+    EXPECT_EQ(fresh[0], 0xA5);
+
+    // Planar drawing leaves bit mask, set/reset and enable set/reset changed.
+    set_mode(0x0012);
+    gc_write(8, 0x04);
+    gc_write(0, 0x0C);
+    gc_write(1, 0x0F);
+    gc_write(3, 0x18);
+    poke(0xA000, 3, peek(0xA000, 3));
+    planar_reset();
+    EXPECT_EQ(m->gc.reg[8], 0xFF);
+    EXPECT_EQ(m->gc.reg[3], 0x00);
+    EXPECT_EQ(m->gc.reg[1], 0x00);
+
+    poke(0xA000, 3, 0xA5);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(m->planes[p][3], fresh[p]) << "plane " << p;
+}
+
+TEST_F(VgaTest, ModeSetPutsTheControllerIntoTheBiosState) {
+    gc_write(8, 0x01);
+    gc_write(5, 0x0B);
+    gc_write(4, 0x03);
+    outpw(0x3C4, 0x0102);
+    set_mode(0x0012);
+    const uint8_t expected[9] = {0, 0, 0, 0, 0, 0, 0, 0x0F, 0xFF};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m->gc.reg[i], expected[i]) << "register " << i;
+    EXPECT_EQ(m->sequencer_map_mask, 0x0F);
+}
+
+TEST_F(VgaTest, OtherWriteModesAndColourCompare) {
+    // Write mode 1 copies the latches: byte 0 to byte 1.
+    fill_byte(*m, 0, 9);
+    gc_write(5, 0x01);
+    peek(0xA000, 0);
+    poke(0xA000, 1, 0x00);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(m->planes[p][1], m->planes[p][0]);
+
+    // Write mode 2: the value's low bits are a colour for the bits of the bit mask.
+    gc_write(5, 0x02);
+    gc_write(8, 0x0F);
+    fill_byte(*m, 2, 0);
+    peek(0xA000, 2);
+    poke(0xA000, 2, 6);
+    EXPECT_EQ(m->planes[0][2], 0x00);
+    EXPECT_EQ(m->planes[1][2], 0x0F);
+    EXPECT_EQ(m->planes[2][2], 0x0F);
+
+    // Read mode 1: bits whose pixel has the compare colour.
+    gc_write(5, 0x08);
+    gc_write(2, 6);
+    EXPECT_EQ(peek(0xA000, 2), 0x0F);
+}
+
+TEST_F(MachineTest, LinearModeIsOneBytePerPixelAtA000h) {
+    set_mode(0x0013);
+    poke(0xA000, 63999, 0xC3);
+    EXPECT_EQ(peek(0xA000, 63999), 0xC3);
+    EXPECT_EQ(get_pixel(319, 199), 0xC3);
+    put_pixel(1, 1, 0x80);  // all eight bits are colour in 256 colours: no XOR
+    EXPECT_EQ(peek(0xA000, 321), 0x80);
+}
+
+TEST_F(MachineTest, TextScreenAndBiosDataAreaThroughMemory) {
+    poke(0xB800, 3998, 0x20);
+    poke(0xB800, 3999, 0x01);
+    EXPECT_EQ(m->text_memory[3999], 0x01);
+    EXPECT_EQ(peek(0xB000, 0x8000 + 3999), 0x01) << "the same bytes through another segment";
+    EXPECT_EQ(peek(0x0040, 0x0096) & 0x10, 0x10) << "enhanced keyboard by default";
+    EXPECT_EQ(peek(0x0000, 0x0496), peek(0x0040, 0x0096));
+    EXPECT_EQ(peek(0xC000, 0), 0);
+    poke(0xF000, 0, 1);  // ignored
+}
+
+TEST_F(MachineTest, VirtualRetraceAlternatesAndCountsEachStart) {
+    m->virtual_clock = 1;
+    std::vector<uint8_t> seen;
+    for (int i = 0; i < 6; ++i) seen.push_back(inp(0x3DA) & 0x08);
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0, 8, 0, 8, 0, 8}));
+    EXPECT_EQ(m->retrace_starts, 3u);
+}
+
+TEST_F(MachineTest, RealRetraceComesAboutSixtyTimesASecond) {
+    // Poll for a fifth of a second: 12 or 13 frames begin (fewer are seen when the test is
+    // not scheduled for a while, never more).
+    timespec start{}, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int in_retrace = 0, reads = 0;
+    do {
+        in_retrace += (inp(0x3DA) & 0x08) ? 1 : 0;
+        ++reads;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    } while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 200000000L);
+    EXPECT_GE(m->retrace_starts, 3u);
+    EXPECT_LE(m->retrace_starts, 13u);
+    EXPECT_GT(in_retrace, 0);
+    EXPECT_LT(in_retrace, reads / 4) << "the retrace is a small part of each frame";
+}
+
+TEST_F(MachineTest, BusObserverSeesPortsAndGraphicsMemoryInOrder) {
+    set_mode(0x0012);
+    std::vector<pc::BusEvent> events;
+    pc::set_bus_observer(
+        [](const pc::BusEvent& e, void* ctx) {
+            static_cast<std::vector<pc::BusEvent>*>(ctx)->push_back(e);
+        },
+        &events);
+    outpw(0x3CE, 0x8008);
+    outp(0x3CE, 4);
+    poke(0xA000, 5, 0xFF);
+    peek(0xA000, 5);
+    poke(0xB800, 0, 'x');  // not reported
+    pc::set_bus_observer(nullptr, nullptr);
+    poke(0xA000, 6, 0xFF);
+
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, pc::BusEventKind::port_out_word);
+    EXPECT_EQ(events[0].value, 0x8008);
+    EXPECT_EQ(events[1].kind, pc::BusEventKind::port_out);
+    EXPECT_EQ(events[2].kind, pc::BusEventKind::memory_write);
+    EXPECT_EQ(events[2].offset, 5);
+    EXPECT_EQ(events[3].kind, pc::BusEventKind::memory_read);
+    EXPECT_EQ(events[3].value, 0x80) << "bit mask 80h let one bit through";
+}
+
+}  // namespace
