@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "explorer/engine/count_rows.h"
 #include "explorer/engine/draw_mandelbrot.h"
 #include "explorer/engine/engine_tuning.h"
 #include "explorer/engine/pixel_access.h"
@@ -171,7 +172,29 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
     kalderon::set_helper_threads(-1);
 }
 
+// The counts alone, without drawing: the kernels' own speed on one core.
+void run_kernel(benchmark::State& state, View v, kalderon::CountRows count_rows) {
+    prepare(kBios, v);
+    static uint16_t counts[1024 * 768];
+    const kalderon::RowWork work{kalderon::column_x, kalderon::row_y, kBios.width, 0, kBios.height, 150, counts};
+    for (auto _ : state) {
+        count_rows(work);
+        benchmark::DoNotOptimize(counts[0]);
+    }
+    report(state, kBios, iterations_of_view(), 1);
+}
+
 void register_cases() {
+    benchmark::RegisterBenchmark("kernel/full_set/plain", run_kernel, kFullSet, kalderon::count_rows_plain)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("kernel/boundary/plain", run_kernel, kBoundary, kalderon::count_rows_plain)
+        ->Unit(benchmark::kMillisecond);
+    if (kalderon::lanes_supported()) {
+        benchmark::RegisterBenchmark("kernel/full_set/lanes", run_kernel, kFullSet, kalderon::best_count_rows())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("kernel/boundary/lanes", run_kernel, kBoundary, kalderon::best_count_rows())
+            ->Unit(benchmark::kMillisecond);
+    }
     struct Case {
         const char* name;
         Screen screen;

@@ -13,98 +13,132 @@ namespace {
 constexpr int kGroups = 3;
 constexpr int kLanes = 4 * kGroups;
 constexpr uint32_t kIdle = 0xFFFFFFFFu;
-// An idle lane iterates c = 0, which never escapes, with a budget it never uses up.
-constexpr int64_t kIdleBudget = int64_t{1} << 62;
+// An idle lane iterates c = 0, which never escapes, with more steps left than any pass needs.
+constexpr int32_t kIdleSteps = 1 << 30;
 
-struct Lanes {
-    alignas(32) int64_t x[kLanes];
-    alignas(32) int64_t y[kLanes];
-    alignas(32) int64_t d[kLanes];  // x^2 - y^2 of the last step
-    alignas(32) int64_t x0[kLanes];
-    alignas(32) int64_t y0[kLanes];
-    // Iterations still allowed, minus one: it turns negative when the limit is reached.
-    alignas(32) int64_t budget[kLanes];
-    alignas(32) int64_t escaped[kLanes];  // all ones where the last step escaped
-    uint32_t pixel[kLanes];               // the pixel of the work in this lane, or kIdle
+// The lanes' pixels, their iterations still allowed, and where the next pixel comes from.
+struct Feed {
+    const RowWork& work;
+    uint32_t total;
+    uint32_t next;
+    uint32_t next_column;
+    uint32_t next_row;
+    uint32_t live;            // lanes with a pixel
+    uint32_t pixel[kLanes];   // the pixel of the work in each lane, or kIdle
+    int32_t steps[kLanes];    // iterations the lane's pixel may still take
 };
+
+// One group of lanes in memory while its finished lanes are taken out and refilled.
+struct GroupInMemory {
+    alignas(32) int64_t x[4], y[4], d[4], x0[4], y0[4];
+};
+
+struct Group {
+    __m256i x, y, d, x0, y0;
+
+    void store(GroupInMemory& m) const {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m.x), x);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m.y), y);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m.d), d);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m.x0), x0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m.y0), y0);
+    }
+    void load(const GroupInMemory& m) {
+        x = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.x));
+        y = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.y));
+        d = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.d));
+        x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.x0));
+        y0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.y0));
+    }
+};
+
+// Puts the next pixel of the work, or an idle point, into lane `lane` (entry i of `m`).
+void start_pixel(Feed& f, GroupInMemory& m, int i, int lane) {
+    m.x[i] = m.y[i] = m.d[i] = 0;
+    if (f.next < f.total) {
+        f.pixel[lane] = f.next++;
+        f.steps[lane] = f.work.limit;
+        m.x0[i] = f.work.column_x[f.next_column];
+        m.y0[i] = f.work.row_y[f.next_row];
+        if (++f.next_column == f.work.width) {
+            f.next_column = 0;
+            ++f.next_row;
+        }
+        ++f.live;
+    } else {
+        f.pixel[lane] = kIdle;
+        f.steps[lane] = kIdleSteps;
+        m.x0[i] = m.y0[i] = 0;
+    }
+}
 
 }  // namespace
 
 void count_rows_avx2(const RowWork& work) {
-    const uint32_t total = static_cast<uint32_t>(work.width) * work.row_count;
-    const int16_t limit = work.limit;
-    Lanes s;
-    uint32_t next = 0, next_column = 0, next_row = work.first_row;
-    uint32_t live = 0;
+    Feed f{work, static_cast<uint32_t>(work.width) * work.row_count, 0, 0, work.first_row, 0, {}, {}};
+    Group g[kGroups];
+    for (int k = 0; k < kGroups; ++k) {
+        GroupInMemory m;
+        for (int i = 0; i < 4; ++i) start_pixel(f, m, i, 4 * k + i);
+        g[k].load(m);
+    }
 
-    auto start_pixel = [&](int l) {
-        s.x[l] = s.y[l] = s.d[l] = 0;
-        s.escaped[l] = 0;
-        if (next < total) {
-            s.pixel[l] = next++;
-            s.x0[l] = work.column_x[next_column];
-            s.y0[l] = work.row_y[next_row];
-            if (++next_column == work.width) {
-                next_column = 0;
-                ++next_row;
-            }
-            s.budget[l] = limit - 1;
-            ++live;
-        } else {
-            s.pixel[l] = kIdle;
-            s.x0[l] = s.y0[l] = 0;
-            s.budget[l] = kIdleBudget;
-        }
-    };
-    for (int l = 0; l < kLanes; ++l) start_pixel(l);
-
-    const __m256i minus_one = _mm256_set1_epi64x(-1);
     const __m256i below_four = _mm256_set1_epi64x(0x7FFFFFFF);  // x^2 + y^2 < 4.0 in raw units
-    while (live > 0) {
-        __m256i x[kGroups], y[kGroups], d[kGroups], x0[kGroups], y0[kGroups], budget[kGroups];
-        __m256i escaped[kGroups];
-        for (int g = 0; g < kGroups; ++g) {
-            x[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.x + 4 * g));
-            y[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.y + 4 * g));
-            d[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.d + 4 * g));
-            x0[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.x0 + 4 * g));
-            y0[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.y0 + 4 * g));
-            budget[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.budget + 4 * g));
-        }
-        // Step every lane until one of them escapes or reaches the limit.
+    while (f.live > 0) {
+        // Step all lanes together until one escapes or the lane with the fewest steps left
+        // has taken them all; the step counts are kept per lane outside the loop.
+        int32_t run = kIdleSteps;
+        for (int l = 0; l < kLanes; ++l) run = f.steps[l] < run ? f.steps[l] : run;
+        int32_t taken = 0;
+        int escaped[kGroups];
         for (;;) {
-            __m256i done = _mm256_setzero_si256();
-            for (int g = 0; g < kGroups; ++g) {
+            ++taken;
+            __m256i any = _mm256_setzero_si256();
+            __m256i out[kGroups];
+#pragma GCC unroll 8
+            for (int k = 0; k < kGroups; ++k) {
                 // 2xy: bits 28..59 of the product, whichever way its sign is shifted in.
-                const __m256i t = _mm256_srli_epi64(_mm256_mul_epi32(x[g], y[g]), 28);
-                y[g] = _mm256_add_epi64(t, y0[g]);
-                x[g] = _mm256_add_epi64(d[g], x0[g]);
+                const __m256i t = _mm256_srli_epi64(_mm256_mul_epi32(g[k].x, g[k].y), 28);
+                g[k].y = _mm256_add_epi64(t, g[k].y0);
+                g[k].x = _mm256_add_epi64(g[k].d, g[k].x0);
                 // x^2 >= 2^60 gives x2 >= 2^31, so one test of the sum also covers
                 // |x| >= 2 and |y| >= 2; the 64-bit lanes cannot overflow here.
-                const __m256i x2 = _mm256_srli_epi64(_mm256_mul_epi32(x[g], x[g]), 29);
-                const __m256i y2 = _mm256_srli_epi64(_mm256_mul_epi32(y[g], y[g]), 29);
-                d[g] = _mm256_sub_epi64(x2, y2);
-                escaped[g] = _mm256_cmpgt_epi64(_mm256_add_epi64(x2, y2), below_four);
-                budget[g] = _mm256_add_epi64(budget[g], minus_one);
-                done = _mm256_or_si256(done, _mm256_or_si256(escaped[g], budget[g]));
+                const __m256i x2 = _mm256_srli_epi64(_mm256_mul_epi32(g[k].x, g[k].x), 29);
+                const __m256i y2 = _mm256_srli_epi64(_mm256_mul_epi32(g[k].y, g[k].y), 29);
+                g[k].d = _mm256_sub_epi64(x2, y2);
+                out[k] = _mm256_cmpgt_epi64(_mm256_add_epi64(x2, y2), below_four);
+                any = _mm256_or_si256(any, out[k]);
             }
-            if (_mm256_movemask_pd(_mm256_castsi256_pd(done)) != 0) break;
+            if (_mm256_movemask_pd(_mm256_castsi256_pd(any)) != 0 || taken == run) {
+#pragma GCC unroll 8
+                for (int k = 0; k < kGroups; ++k) escaped[k] = _mm256_movemask_pd(_mm256_castsi256_pd(out[k]));
+                break;
+            }
         }
-        for (int g = 0; g < kGroups; ++g) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(s.x + 4 * g), x[g]);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(s.y + 4 * g), y[g]);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(s.d + 4 * g), d[g]);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(s.budget + 4 * g), budget[g]);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(s.escaped + 4 * g), escaped[g]);
-        }
-        // Finish the lanes that stopped and give them the next pixels.
-        for (int l = 0; l < kLanes; ++l) {
-            if (s.pixel[l] == kIdle || (s.escaped[l] == 0 && s.budget[l] >= 0)) continue;
-            // The escaping step was not counted: it had been taken off the budget already.
-            const int64_t remaining = s.escaped[l] != 0 ? s.budget[l] + 2 : 0;
-            work.counts[s.pixel[l]] = static_cast<uint16_t>(limit - remaining);
-            --live;
-            start_pixel(l);
+
+        // Count the steps and finish the lanes that escaped or used up their steps. The
+        // escaping step itself is not counted.
+#pragma GCC unroll 8
+        for (int k = 0; k < kGroups; ++k) {
+            bool refill = false;
+            for (int i = 0; i < 4; ++i) {
+                const int lane = 4 * k + i;
+                const bool out = (escaped[k] >> i) & 1;
+                f.steps[lane] -= out ? taken - 1 : taken;
+                if (f.pixel[lane] != kIdle && (out || f.steps[lane] == 0)) refill = true;
+            }
+            if (!refill) continue;
+            GroupInMemory m;
+            g[k].store(m);
+            for (int i = 0; i < 4; ++i) {
+                const int lane = 4 * k + i;
+                const bool out = (escaped[k] >> i) & 1;
+                if (f.pixel[lane] == kIdle || !(out || f.steps[lane] == 0)) continue;
+                f.work.counts[f.pixel[lane]] = static_cast<uint16_t>(work.limit - f.steps[lane]);
+                --f.live;
+                start_pixel(f, m, i, lane);
+            }
+            g[k].load(m);
         }
     }
 }

@@ -31,6 +31,20 @@ bool key_waiting() {
     return !r.zero_flag();
 }
 
+// The colour of each iteration count of the pass: counts of 0 and of the limit take colour 1,
+// the others their count modulo the number of colours.
+uint8_t color_of_count[32768];
+
+void fill_colors(uint16_t limit) {
+    // A colour count of 0 is taken as 65536: the colour is then the count's low byte.
+    const uint32_t colors = color_count != 0 ? color_count : 0x10000u;
+    for (uint32_t n = 0; n <= limit; ++n) {
+        uint32_t m = n == 0 ? 1 : n;
+        if (m == limit) m = 1;
+        color_of_count[n] = static_cast<uint8_t>(m % colors);
+    }
+}
+
 int spare_cores() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? static_cast<int>(cores - 1) : 0;
@@ -69,11 +83,12 @@ int16_t draw_mandelbrot() {
 
     const uint16_t width = screen_width;
     const uint16_t height = screen_height;
-    // A colour count of 0 is taken as 65536: the colour is then the count's low byte.
-    const uint32_t colors = color_count != 0 ? color_count : 0x10000u;
+    const bool iterate = iteration_limit > 1;  // nothing changes the limit during the pass
+    const uint16_t limit = iterate ? static_cast<uint16_t>(iteration_limit) : 1;
+    fill_colors(limit);
     // Counts come from rows worked out ahead unless the pass iterates nothing or the plain
     // loop is asked for; the drawing below is the same either way.
-    const bool ahead = chosen_kernel != Kernel::plain && iteration_limit > 1;
+    const bool ahead = chosen_kernel != Kernel::plain && iterate;
     if (ahead) {
         CountRows count = count_rows_plain;
         if (chosen_kernel == Kernel::lanes) count = best_count_rows();
@@ -94,7 +109,7 @@ int16_t draw_mandelbrot() {
                 }
             }
             uint16_t n;
-            if (iteration_limit <= 1) {
+            if (!iterate) {
                 iteration_limit = 1;
                 n = 1;  // no iteration: k stays 0
             } else if (ahead) {
@@ -103,9 +118,7 @@ int16_t draw_mandelbrot() {
                 n = escape_count(column_x[column], y0, iteration_limit);
             }
             countdown = static_cast<int16_t>(countdown - n);
-            uint16_t m = n == 0 ? 1 : n;
-            if (m == static_cast<uint16_t>(iteration_limit)) m = 1;
-            write_pixel(static_cast<uint8_t>(m % colors));
+            write_pixel(color_of_count[n]);
         }
     }
 

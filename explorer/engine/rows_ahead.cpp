@@ -107,13 +107,12 @@ void begin_rows(const PassShape& new_shape) {
 const uint16_t* row_counts(uint16_t row) {
     const uint32_t pass = current_pass.load(std::memory_order_relaxed);
     while (row_ready[row].load(std::memory_order_acquire) != pass) {
-        // A helper has the row in hand: meanwhile work out one that nobody has taken yet.
-        if (next_row.load(std::memory_order_relaxed) < shape.height) {
-            const uint32_t other = next_row.fetch_add(1, std::memory_order_relaxed);
-            if (other < shape.height) {
-                work_out_row(other);
-                continue;
-            }
+        // Nobody has taken the row yet: work it out here. Otherwise a helper has it in hand,
+        // and the drawing goes on as soon as it is ready.
+        uint32_t unclaimed = row;
+        if (next_row.compare_exchange_strong(unclaimed, row + 1u, std::memory_order_relaxed)) {
+            work_out_row(row);
+            break;
         }
         std::this_thread::yield();
     }

@@ -27,6 +27,9 @@ pc::Machine& test_machine() {
     return *m;
 }
 
+// Attached before any test runs, so that each test may also run alone.
+const bool machine_attached = (test_machine(), true);
+
 void set_mode(uint16_t ax, uint16_t bx) {
     test_machine();
     pc::Registers r;
