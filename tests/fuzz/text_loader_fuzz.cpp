@@ -20,6 +20,7 @@ const char* input_path() {
             abort();
         }
         close(fd);
+        atexit([] { unlink(path); });
     }
     return path;
 }
