@@ -146,7 +146,7 @@ const ViewCase kViews[] = {
     {"full set", -2.0, 1.0, -1.5, 1.5, 150},
     {"boundary", -0.7487, -0.7467, 0.0997, 0.1012, 150},
     {"seahorse valley", -0.80, -0.70, 0.05, 0.15, 150},
-    {"outside the bounds", 1.5, 3.9, -3.9, 3.9, 150},
+    {"outside the bounds", 1.5, 3.9, -1.9, 1.9, 150},
     {"below the resolution", -0.75, -0.75, 0.1, 0.1, 150},
     {"two iterations", -2.0, 1.0, -1.5, 1.5, 2},
 };

@@ -65,8 +65,8 @@ int32_t fixed(double value) { return static_cast<int32_t>(value * 536870912.0); 
 
 void set_view(double xmin, double xmax, double ymin, double ymax) {
     const int32_t left = fixed(xmin), top = fixed(ymax);
-    int32_t x_step = (fixed(xmax) - left) / (kalderon::screen_width - 1);
-    int32_t y_step = (top - fixed(ymin)) / (kalderon::screen_height - 1);
+    int32_t x_step = static_cast<int32_t>((int64_t{fixed(xmax)} - left) / (kalderon::screen_width - 1));
+    int32_t y_step = static_cast<int32_t>((int64_t{top} - fixed(ymin)) / (kalderon::screen_height - 1));
     if (x_step < 1) x_step = 1;
     if (y_step < 1) y_step = 1;
     for (int i = 0; i < kalderon::screen_width; ++i) kalderon::column_x[i] = left + i * x_step;
