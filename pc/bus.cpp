@@ -61,6 +61,16 @@ uint8_t planar_read(Machine& m, uint16_t a) {
 
 void planar_write(Machine& m, uint16_t a, uint8_t value) {
     GraphicsController& gc = m.gc;
+    if ((gc.reg[kModeReg] & 3) == 0 && gc.reg[kRotate] == 0 && gc.reg[kEnableSetReset] == 0x0F &&
+        m.sequencer_map_mask == 0x0F) {
+        // The planar pixel write of the drawing programs: every plane from set/reset.
+        const uint8_t mask = gc.reg[kBitMask], keep = static_cast<uint8_t>(~mask);
+        const uint8_t color = gc.reg[kSetReset];
+        for (int p = 0; p < 4; ++p) {
+            m.planes[p][a] = static_cast<uint8_t>((expand(color, p) & mask) | (gc.latch[p] & keep));
+        }
+        return;
+    }
     const uint8_t rotate = gc.reg[kRotate] & 7;
     const uint8_t function = (gc.reg[kRotate] >> 3) & 3;
     const uint8_t rotated =
@@ -224,6 +234,12 @@ void outp(uint16_t port, uint8_t value) {
 void outpw(uint16_t port, uint16_t value) {
     notify(BusEventKind::port_out_word, port, 0, value);
     Machine& m = machine();
+    if (port == 0x3CE && (value & 0xFF) <= kBitMask) {  // index and register in one go
+        const uint8_t index = static_cast<uint8_t>(value);
+        m.gc.index = index;
+        m.gc.reg[index] = static_cast<uint8_t>(value >> 8) & kRegisterBits[index];
+        return;
+    }
     port_write(m, port, static_cast<uint8_t>(value));
     port_write(m, static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }

@@ -1,0 +1,66 @@
+// The pixel paths that drawing programs take through the platform, per pixel.
+#include <benchmark/benchmark.h>
+
+#include "pc/bios.h"
+#include "pc/bus.h"
+#include "pc/machine.h"
+
+namespace {
+
+void set_mode(uint16_t ax, uint16_t bx = 0) {
+    pc::Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    pc::int10(r);
+}
+
+// Mode 13h: one byte store per pixel.
+void LinearPoke(benchmark::State& state) {
+    pc::attach_machine(pc::create_private_machine());
+    set_mode(0x0013);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        pc::poke(0xA000, static_cast<uint16_t>(i % 64000), static_cast<uint8_t>(i));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LinearPoke);
+
+// Mode 12h: bit mask, set/reset, enable set/reset, then one read-modify-write.
+void PlanarPixel(benchmark::State& state) {
+    pc::attach_machine(pc::create_private_machine());
+    set_mode(0x0012);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        uint16_t a = static_cast<uint16_t>((i / 8) % 38400);
+        pc::outpw(0x3CE, static_cast<uint16_t>(((0x80 >> (i & 7)) << 8) | 8));
+        pc::outpw(0x3CE, static_cast<uint16_t>(((i & 15) << 8) | 0));
+        pc::outpw(0x3CE, 0x0F01);
+        pc::poke(0xA000, a, pc::peek(0xA000, a));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PlanarPixel);
+
+// The BIOS pixel write in a vendor mode.
+void BiosPixel(benchmark::State& state) {
+    pc::attach_machine(pc::create_private_machine());
+    set_mode(0x0037);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        pc::Registers r;
+        r.ax = static_cast<uint16_t>(0x0C00 | (i & 15));
+        r.cx = static_cast<uint16_t>(i % 1024);
+        r.dx = static_cast<uint16_t>((i / 1024) % 768);
+        pc::int10(r);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BiosPixel);
+
+}  // namespace
+
+BENCHMARK_MAIN();
