@@ -15,7 +15,7 @@ int lit_rows(const uint8_t (&glyph)[H]) {
 TEST(Fonts, CodePageAndGlyphs) {
     EXPECT_EQ(pc::codepage_unicode[0x9C], 0x0141u) << "L with stroke";
     EXPECT_EQ(pc::codepage_unicode[0x00], 0x0020u);
-    EXPECT_EQ(pc::codepage_unicode['A'], static_cast<uint32_t>('A'));
+    EXPECT_EQ(pc::codepage_unicode[0x41], 0x41u);
     EXPECT_EQ(pc::codepage_unicode[0xC4], 0x2500u);
 
     // Letters, the Polish L, arrows and box drawing are drawn in every height.

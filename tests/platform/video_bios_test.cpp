@@ -156,10 +156,10 @@ TEST_F(MachineTest, TeletypeInGraphicsModesDrawsTheGlyphOfTheModesFont) {
         uint8_t color;
     };
     const Case cases[] = {
-        {0x0012, 16, pc::font_8x16['A'], 7},
-        {0x0010, 14, pc::font_8x14['A'], 7},
-        {0x0013, 8, pc::font_8x8['A'], 7},
-        {0x0006, 8, pc::font_8x8['A'], 1},  // two colours: the glyph in colour 1
+        {0x0012, 16, pc::font_8x16[0x41], 7},
+        {0x0010, 14, pc::font_8x14[0x41], 7},
+        {0x0013, 8, pc::font_8x8[0x41], 7},
+        {0x0006, 8, pc::font_8x8[0x41], 1},  // two colours: the glyph in colour 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "mode " << c.ax);
