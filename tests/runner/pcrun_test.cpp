@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -236,32 +237,72 @@ TEST(ProgramExecution, MissingProgramGivesError2) {
     EXPECT_EQ(r.transcript, "err=2");
 }
 
-// A program run directly without a display and without a script ends when it waits for a
-// key, instead of waiting for ever, and leaves its screen on standard output.
-TEST(DirectRun, NoDisplayAndNoKeysEndsAtTheFirstWait) {
-    const std::string dir = pctest::make_temp_dir();
+TEST(ClosedFrontEnd, EndsParentAndChildAtTheirNextWait) {
+    const std::string dir = dir_with_program();
+    // The child closes the front end and waits for a key: it ends there, and so does the
+    // parent as soon as the child is gone; pcrun ends with 0.
+    const RunResult r = run_pcrun({"--keys", "a b c"}, kProgram,
+                                  {"write:p", "exec:write:c,quit,key", "write:never"}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "pc");
+}
+
+struct DirectResult {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+// Runs the test program directly (no pcrun) with PC_DISPLAY=none in `dir`.
+DirectResult run_directly(const std::string& dir, const std::vector<std::string>& args) {
+    DirectResult result;
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return result;
     if (pid == 0) {
         const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
         setenv("PC_DISPLAY", "none", 1);
         unsetenv("PC_MACHINE_FD");
         unsetenv("PC_TRANSCRIPT_FD");
-        const std::string path = pctest::bin_dir() + "/" + kProgram;
-        execl(path.c_str(), path.c_str(), "write:hello", "nl", "write:there", "key", "write:never", nullptr);
+        std::string path = pctest::bin_dir() + "/" + kProgram;
+        std::vector<char*> argv = {path.data()};
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 124);
-    EXPECT_TRUE(contains(read_file(dir + "/err"), "waits for a key")) << read_file(dir + "/err");
-    EXPECT_EQ(read_file(dir + "/out"), "hello\nthere\n");
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_file(dir + "/out");
+    result.err = read_file(dir + "/err");
+    return result;
+}
+
+// A program run directly without a display and without a script ends when it waits for a
+// key, instead of waiting for ever, and leaves its screen on standard output.
+TEST(DirectRun, NoDisplayAndNoKeysEndsAtTheFirstWait) {
+    const DirectResult r = run_directly(pctest::make_temp_dir(),
+                                        {"write:hello", "nl", "write:there", "key", "write:never"});
+    EXPECT_EQ(r.exit_code, 124);
+    EXPECT_TRUE(contains(r.err, "waits for a key")) << r.err;
+    EXPECT_EQ(r.out, "hello\nthere\n");
+}
+
+TEST(DirectRun, ChildSharesTheMachineAndClosingEndsBoth) {
+    const std::string dir = dir_with_program();
+    const DirectResult shared = run_directly(dir, {"write:a", "exec:write:b", "write:c"});
+    EXPECT_EQ(shared.exit_code, 0) << shared.err;
+    EXPECT_EQ(shared.out, "abrc=0c\n");
+    const DirectResult closed = run_directly(dir, {"write:a", "exec:quit,key", "write:never"});
+    EXPECT_EQ(closed.exit_code, 0) << closed.err;
+    EXPECT_EQ(closed.out, "a\n");
 }
 
 }  // namespace

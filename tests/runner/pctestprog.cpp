@@ -15,6 +15,7 @@
 //   exec:TAIL    runs pctestprog.exe on this machine with TAIL (',' stands for a blank) and
 //                writes "rc=<exit code>" or "err=<DOS error>"
 //   pidfile:NAME writes the process id into the file NAME
+//   quit         closes the machine's front end, as a window's close button does
 //   spin         loops for ever without touching the machine
 //   exit:N       ends with exit code N
 // Without an exit command the program ends with exit code 0.
@@ -30,6 +31,7 @@
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 #include "pc/registers.h"
 #include "pc/session.h"
 
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
                 std::fprintf(f, "%ld\n", static_cast<long>(getpid()));
                 std::fclose(f);
             }
+        } else if (std::strcmp(a, "quit") == 0) {
+            pc::quit_machine(pc::machine());
         } else if (std::strcmp(a, "spin") == 0) {
             volatile unsigned long n = 0;
             for (;;) n = n + 1;
