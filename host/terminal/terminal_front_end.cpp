@@ -580,7 +580,10 @@ void close_terminal(pc::Machine&) {
     Terminal& t = g_terminal;
     t.stop.store(true);
     if (t.thread.joinable()) t.thread.join();
-    if (!terminal_was_restored()) endwin();
+    if (!terminal_was_restored()) {
+        curs_set(1);  // the shell gets its cursor back whatever the program left
+        endwin();
+    }
     delscreen(t.screen);
     t.screen = nullptr;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &t.saved);

@@ -1,0 +1,370 @@
+// The programs shown in a terminal: each runs in a 100 x 30 tmux pane with PC_DISPLAY=terminal,
+// gets its keys from tmux, and the pane must show what a screenshot of the same state taken
+// through pcrun --display none holds.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/terminal/terminal_picture.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
+#include "tests/support/pcrun_test.h"
+#include "tests/terminal/tmux_pane.h"
+
+namespace {
+
+using termtest::Colour;
+using termtest::PaneScreen;
+using termtest::TmuxPane;
+
+const std::vector<std::string> kPaneEnv = {"PC_DISPLAY=terminal", "LANG=C.UTF-8",
+                                           "LC_ALL=C.UTF-8", "COLORTERM=truecolor"};
+
+// The terminal's colour number for a PC text colour (ANSI order: red is 1, blue 4).
+uint32_t ansi_of(int pc_colour) {
+    static constexpr uint32_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kAnsi[pc_colour & 7] + (pc_colour & 8);
+}
+
+std::string utf8_of(char32_t c) {
+    PaneScreen s;
+    s.rows = {{termtest::PaneCell{c, {}, {}}}};
+    return s.row_utf8(0);
+}
+
+// How the pane's top-left 80 x 25 cells differ from a text-mode screenshot; "" when they agree
+// in every character, colour and the cursor.
+std::string text_difference(const pctest::Shot& shot, const PaneScreen& pane) {
+    char buf[200];
+    for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            const termtest::PaneCell& cell = pane.at(col - 1, row - 1);
+            char32_t want = shot.ch(col, row);
+            if (cell.ch != want) {
+                std::snprintf(buf, sizeof buf, "row %d column %d: \"%s\" where \"%s\" belongs; row: ",
+                              row, col, utf8_of(cell.ch).c_str(), utf8_of(want).c_str());
+                return buf + pane.row_utf8(row - 1);
+            }
+            uint8_t a = shot.attr(col, row);
+            Colour fg{Colour::indexed, ansi_of(a & 0x0F)}, bg{Colour::indexed, ansi_of((a >> 4) & 7)};
+            if (!(cell.fg == fg) || !(cell.bg == bg)) {
+                std::snprintf(buf, sizeof buf,
+                              "row %d column %d: colours %s on %s where attribute %02X wants %s on %s",
+                              row, col, describe(cell.fg).c_str(), describe(cell.bg).c_str(), a,
+                              describe(fg).c_str(), describe(bg).c_str());
+                return buf;
+            }
+        }
+    }
+    if (shot.cursor_visible != pane.cursor_visible) {
+        return shot.cursor_visible ? "the cursor is hidden" : "the cursor is shown";
+    }
+    if (shot.cursor_visible &&
+        (pane.cursor_x != shot.cursor_col - 1 || pane.cursor_y != shot.cursor_row - 1)) {
+        std::snprintf(buf, sizeof buf, "cursor at column %d row %d, not column %d row %d",
+                      pane.cursor_x + 1, pane.cursor_y + 1, shot.cursor_col, shot.cursor_row);
+        return buf;
+    }
+    return "";
+}
+
+// Waits until the pane shows the screenshot's text screen.
+void expect_pane_shows(TmuxPane& pane, const std::string& shot_path, const char* what) {
+    pctest::Shot shot = pctest::read_shot(shot_path);
+    ASSERT_TRUE(shot.text) << what << ": the screenshot is of a graphics mode";
+    std::string last;
+    bool same = pane.wait_for([&](const PaneScreen& s) {
+        last = text_difference(shot, s);
+        return last.empty();
+    });
+    EXPECT_TRUE(same) << what << ": " << last;
+}
+
+// After the program: the alternate screen left and the cursor shown.
+void expect_restored(TmuxPane& pane) {
+    EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) {
+        return pane.format("alternate_on") == "0" && s.cursor_visible;
+    })) << "alternate screen " << pane.format("alternate_on") << ", cursor shown "
+        << pane.format("cursor_flag");
+}
+
+class TerminalInTmux : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+        dir_ = pctest::make_temp_dir();
+    }
+    // Skips the test while a program of the build is missing.
+    bool have(const std::string& program) {
+        struct stat st;
+        return stat((pctest::bin_dir() + "/" + program).c_str(), &st) == 0;
+    }
+    bool start(TmuxPane& pane, const std::string& program, const std::vector<std::string>& args,
+               const std::string& workdir, const std::vector<std::string>& more_env = {}) {
+        std::vector<std::string> argv = {pctest::bin_dir() + "/" + program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = kPaneEnv;
+        env.insert(env.end(), more_env.begin(), more_env.end());
+        return pane.start(argv, workdir, env);
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string dir_;
+};
+
+#define REQUIRE_PROGRAM(name) \
+    if (!have(name)) GTEST_SKIP() << name << " is not built yet"
+
+TEST_F(TerminalInTmux, KalderonHelpAndListScreens) {
+    REQUIRE_PROGRAM("kalderon");
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("help.json") + " Enter shot:" +
+                                                path("list1.json") + " Enter shot:" +
+                                                path("list2.json") + " Esc"},
+                                 "kalderon");
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "kalderon", {}, dir_));
+    expect_pane_shows(pane, path("help.json"), "help screen");
+    pane.send_keys({"Enter"});
+    expect_pane_shows(pane, path("list1.json"), "first list page");
+    pane.send_keys({"Enter"});
+    expect_pane_shows(pane, path("list2.json"), "second list page");
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+    expect_restored(pane);
+}
+
+// The picture of mode 12h after F4: every cell of the 80 x 30 cells in the middle of the pane
+// is an upper half block whose two colours are colours of the 8 x 8 pixels it stands for, and
+// black surrounds it.
+TEST_F(TerminalInTmux, KalderonPictureAfterF4InHalfBlocks) {
+    REQUIRE_PROGRAM("kalderon");
+    auto ref = pctest::run_pcrun({"--keys", "F4 shot:" + path("picture.pgm") + " Esc"}, "kalderon");
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    pctest::Pixels pic = pctest::read_pgm(path("picture.pgm"));
+    ASSERT_EQ(pic.width, 640);
+    ASSERT_EQ(pic.height, 480);
+
+    // The colours of mode 12h, from the BIOS of a machine of our own.
+    pc::Machine* m = pc::create_private_machine();
+    pc::attach_machine(m);
+    pc::Registers r;
+    r.ax = 0x0012;
+    pc::int10(r);
+    uint32_t rgb[16];
+    for (int i = 0; i < 16; ++i) {
+        rgb[i] = (uint32_t{m->palette[i][0]} << 16) | (uint32_t{m->palette[i][1]} << 8) | m->palette[i][2];
+    }
+    auto block_colours = [&](int x0, int y0) {
+        std::set<uint32_t> colours;
+        for (int y = y0; y < y0 + 8; ++y) {
+            for (int x = x0; x < x0 + 8; ++x) colours.insert(rgb[pic.at(x, y) & 15]);
+        }
+        return colours;
+    };
+
+    // In true colour, and in the nearest of 256 colours where the terminal offers no more.
+    struct Depth {
+        const char* env;
+        Colour::Kind kind;
+        uint32_t (*code)(uint32_t rgb);
+    };
+    const Depth depths[] = {
+        {"COLORTERM=truecolor", Colour::rgb, [](uint32_t c) { return c; }},
+        {"COLORTERM=", Colour::indexed, [](uint32_t c) { return uint32_t{host::nearest_256(c)}; }},
+    };
+    for (const Depth& depth : depths) {
+        SCOPED_TRACE(depth.env);
+        auto block_codes = [&](int x0, int y0) {
+            std::set<uint32_t> codes;
+            for (uint32_t c : block_colours(x0, y0)) codes.insert(depth.code(c));
+            return codes;
+        };
+        TmuxPane pane;
+        ASSERT_TRUE(start(pane, "kalderon", {}, dir_, {depth.env}));
+        ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("Version 2.1"); }))
+            << "no help screen";
+        pane.send_keys({"F4"});
+        std::string last;
+        bool shown = pane.wait_for([&](const PaneScreen& s) {
+            char buf[200];
+            for (int cy = 0; cy < 30; ++cy) {
+                for (int cx = 0; cx < 80; ++cx) {
+                    const termtest::PaneCell& c = s.at(10 + cx, cy);
+                    if (c.ch != U'\u2580' || c.fg.kind != depth.kind || c.bg.kind != depth.kind ||
+                        !block_codes(cx * 8, cy * 16).count(c.fg.value) ||
+                        !block_codes(cx * 8, cy * 16 + 8).count(c.bg.value)) {
+                        std::snprintf(buf, sizeof buf, "cell column %d row %d: \"%s\" in %s on %s",
+                                      11 + cx, cy + 1, utf8_of(c.ch).c_str(),
+                                      describe(c.fg).c_str(), describe(c.bg).c_str());
+                        last = buf;
+                        return false;
+                    }
+                }
+            }
+            return true;
+        });
+        ASSERT_TRUE(shown) << last;
+
+        PaneScreen s = pane.capture();
+        std::set<uint32_t> seen;
+        const Colour black{depth.kind, depth.code(0)};
+        for (int cy = 0; cy < 30; ++cy) {
+            for (int cx = 0; cx < 100; ++cx) {
+                const termtest::PaneCell& c = s.at(cx, cy);
+                if (cx >= 10 && cx < 90) {
+                    seen.insert(c.fg.value);
+                    continue;
+                }
+                // Black beside the picture.
+                EXPECT_EQ(c.ch, U' ') << "column " << cx + 1 << " row " << cy + 1;
+                EXPECT_EQ(c.bg, black) << "column " << cx + 1 << " row " << cy + 1;
+            }
+        }
+        EXPECT_GE(seen.size(), 8u) << "the picture has the bands of the full set";
+        EXPECT_FALSE(s.cursor_visible);
+
+        pane.send_keys({"Escape"});
+        EXPECT_EQ(pane.wait_for_end(), 0);
+        expect_restored(pane);
+    }
+}
+
+TEST_F(TerminalInTmux, LektorScrolledAndWithTheInformationBox) {
+    REQUIRE_PROGRAM("lektor");
+    const std::string bin = pctest::bin_dir();
+    if (!std::filesystem::exists(bin + "/text01.tp")) GTEST_SKIP() << "topic files not built yet";
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("first.json") + " Down Down Down shot:" +
+                                                path("scrolled.json") + " Enter shot:" +
+                                                path("info.json") + " Esc"},
+                                 "lektor", {"text01.tp"}, bin);
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "lektor", {"text01.tp"}, bin));
+    expect_pane_shows(pane, path("first.json"), "first page");
+    pane.send_keys({"Down", "Down", "Down"});
+    expect_pane_shows(pane, path("scrolled.json"), "three lines down");
+    pane.send_keys({"Enter"});
+    expect_pane_shows(pane, path("info.json"), "information box");
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
+TEST_F(TerminalInTmux, TutormenuStartsLektorAndComesBack) {
+    REQUIRE_PROGRAM("tutormenu");
+    REQUIRE_PROGRAM("lektor");
+    const std::string bin = pctest::bin_dir();
+    if (!std::filesystem::exists(bin + "/text03.tp")) GTEST_SKIP() << "topic files not built yet";
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("menu.json") + " Down Down Enter shot:" +
+                                                path("viewer.json") + " Down shot:" +
+                                                path("viewer_down.json") + " Esc shot:" +
+                                                path("back.json") + " Esc"},
+                                 "tutormenu", {}, bin);
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "tutormenu", {}, bin));
+    expect_pane_shows(pane, path("menu.json"), "menu");
+    pane.send_keys({"Down", "Down", "Enter"});
+    expect_pane_shows(pane, path("viewer.json"), "lektor on the third topic");
+    pane.send_keys({"Down"});  // keys reach the child program too
+    expect_pane_shows(pane, path("viewer_down.json"), "lektor one line down");
+    pane.send_keys({"Escape"});
+    expect_pane_shows(pane, path("back.json"), "menu again");
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
+TEST_F(TerminalInTmux, MeshviewPromptWireFrameAndEndScreen) {
+    REQUIRE_PROGRAM("meshview");
+    std::filesystem::copy_file(pctest::testdata_dir() + "/asc/t3d_cube01_single_object.asc",
+                               path("cube.asc"));
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("prompt.json") +
+                                                " \"cube.asc\" Enter poll:3 Space",
+                                  "--shot", path("end.json")},
+                                 "meshview", {}, dir_);
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "meshview", {}, dir_));
+    expect_pane_shows(pane, path("prompt.json"), "prompt screen");
+    pane.type("cube.asc");
+    pane.send_keys({"Enter"});
+    // The turning wire frame, red on black, in half blocks.
+    const Colour red{Colour::rgb, 0xAA0000};
+    bool wire = pane.wait_for([&](const PaneScreen& s) {
+        for (const auto& row : s.rows) {
+            for (const auto& c : row) {
+                if (c.ch == U'\u2580' && (c.fg == red || c.bg == red)) return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(wire) << "no red wire frame in the pane";
+    pane.send_keys({"Space"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+
+    // The end screen stays in the terminal after the program: its rows up to the cursor.
+    pctest::Shot end = pctest::read_shot(path("end.json"));
+    PaneScreen s = pane.capture();
+    for (int row = 1; row < end.cursor_row; ++row) {
+        std::string want = end.row_utf8(row);
+        while (!want.empty() && want.back() == ' ') want.pop_back();
+        std::string got = s.row_utf8(row - 1);
+        while (!got.empty() && got.back() == ' ') got.pop_back();
+        EXPECT_EQ(got, want) << "end screen row " << row << "; the pane:\n" << [&] {
+            std::string all;
+            for (int y = 0; y < 8; ++y) all += s.row_utf8(y) + "|\n";
+            return all;
+        }();
+    }
+    EXPECT_NE(end.row_utf8(1).find("Vertices: "), std::string::npos);
+}
+
+TEST_F(TerminalInTmux, SmallTerminalGetsAMessageUntilEnlarged) {
+    REQUIRE_PROGRAM("kalderon");
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("help.json") + " Esc"}, "kalderon");
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "kalderon", {}, dir_));
+    expect_pane_shows(pane, path("help.json"), "help screen");
+    pane.resize(70, 20);
+    EXPECT_TRUE(pane.wait_for([](const PaneScreen& s) {
+        return s.row_utf8(0).find("enlarge the terminal to 80 x 25") != std::string::npos;
+    })) << pane.capture().row_utf8(0);
+    pane.resize(100, 30);
+    expect_pane_shows(pane, path("help.json"), "help screen after enlarging");
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
+// Ended by a signal, the program leaves the terminal as it found it: the alternate screen is
+// left and the cursor is shown again.
+TEST_F(TerminalInTmux, SignalsRestoreTheTerminal) {
+    REQUIRE_PROGRAM("kalderon");
+    for (int sig : {SIGTERM, SIGSEGV}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGSEGV");
+        TmuxPane pane;
+        ASSERT_TRUE(start(pane, "kalderon", {}, dir_));
+        ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("Version 2.1"); }));
+        ASSERT_EQ(pane.format("alternate_on"), "1");
+        int pid = pane.program_pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, sig), 0);
+        EXPECT_EQ(pane.wait_for_end(), 128 + sig);
+        EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) {
+            return pane.format("alternate_on") == "0" && s.cursor_visible && !s.has("Version 2.1");
+        })) << "alternate screen " << pane.format("alternate_on") << ", cursor shown "
+            << pane.format("cursor_flag");
+    }
+}
+
+}  // namespace
