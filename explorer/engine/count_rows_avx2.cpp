@@ -28,38 +28,20 @@ struct Feed {
     int32_t steps[kLanes];    // iterations the lane's pixel may still take
 };
 
-// One group of lanes in memory while its finished lanes are taken out and refilled.
-struct GroupInMemory {
-    alignas(32) int64_t x[4], y[4], d[4], x0[4], y0[4];
-};
-
 struct Group {
     __m256i x, y, d, x0, y0;
-
-    void store(GroupInMemory& m) const {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(m.x), x);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(m.y), y);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(m.d), d);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(m.x0), x0);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(m.y0), y0);
-    }
-    void load(const GroupInMemory& m) {
-        x = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.x));
-        y = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.y));
-        d = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.d));
-        x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.x0));
-        y0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(m.y0));
-    }
 };
 
-// Puts the next pixel of the work, or an idle point, into lane `lane` (entry i of `m`).
-void start_pixel(Feed& f, GroupInMemory& m, int i, int lane) {
-    m.x[i] = m.y[i] = m.d[i] = 0;
+// The next pixel of the work, or an idle point, into lane i of group g, in the registers:
+// writing the lane through memory would stall the next load of the whole vector.
+void restart_lane(Feed& f, Group& g, int i, int lane) {
+    const __m256i mask = _mm256_cmpeq_epi64(_mm256_set_epi64x(3, 2, 1, 0), _mm256_set1_epi64x(i));
+    int64_t x0 = 0, y0 = 0;
     if (f.next < f.total) {
         f.pixel[lane] = f.next++;
         f.steps[lane] = f.work.limit;
-        m.x0[i] = f.work.column_x[f.next_column];
-        m.y0[i] = f.work.row_y[f.next_row];
+        x0 = f.work.column_x[f.next_column];
+        y0 = f.work.row_y[f.next_row];
         if (++f.next_column == f.work.width) {
             f.next_column = 0;
             ++f.next_row;
@@ -68,8 +50,12 @@ void start_pixel(Feed& f, GroupInMemory& m, int i, int lane) {
     } else {
         f.pixel[lane] = kIdle;
         f.steps[lane] = kIdleSteps;
-        m.x0[i] = m.y0[i] = 0;
     }
+    g.x = _mm256_andnot_si256(mask, g.x);
+    g.y = _mm256_andnot_si256(mask, g.y);
+    g.d = _mm256_andnot_si256(mask, g.d);
+    g.x0 = _mm256_blendv_epi8(g.x0, _mm256_set1_epi64x(x0), mask);
+    g.y0 = _mm256_blendv_epi8(g.y0, _mm256_set1_epi64x(y0), mask);
 }
 
 }  // namespace
@@ -78,9 +64,9 @@ void count_rows_avx2(const RowWork& work) {
     Feed f{work, static_cast<uint32_t>(work.width) * work.row_count, 0, 0, work.first_row, 0, {}, {}};
     Group g[kGroups];
     for (int k = 0; k < kGroups; ++k) {
-        GroupInMemory m;
-        for (int i = 0; i < 4; ++i) start_pixel(f, m, i, 4 * k + i);
-        g[k].load(m);
+        g[k] = Group{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                     _mm256_setzero_si256(), _mm256_setzero_si256()};
+        for (int i = 0; i < 4; ++i) restart_lane(f, g[k], i, 4 * k + i);
     }
 
     const __m256i below_four = _mm256_set1_epi64x(0x7FFFFFFF);  // x^2 + y^2 < 4.0 in raw units
@@ -120,25 +106,15 @@ void count_rows_avx2(const RowWork& work) {
         // escaping step itself is not counted.
 #pragma GCC unroll 8
         for (int k = 0; k < kGroups; ++k) {
-            bool refill = false;
             for (int i = 0; i < 4; ++i) {
                 const int lane = 4 * k + i;
                 const bool out = (escaped[k] >> i) & 1;
                 f.steps[lane] -= out ? taken - 1 : taken;
-                if (f.pixel[lane] != kIdle && (out || f.steps[lane] == 0)) refill = true;
-            }
-            if (!refill) continue;
-            GroupInMemory m;
-            g[k].store(m);
-            for (int i = 0; i < 4; ++i) {
-                const int lane = 4 * k + i;
-                const bool out = (escaped[k] >> i) & 1;
                 if (f.pixel[lane] == kIdle || !(out || f.steps[lane] == 0)) continue;
                 f.work.counts[f.pixel[lane]] = static_cast<uint16_t>(work.limit - f.steps[lane]);
                 --f.live;
-                start_pixel(f, m, i, lane);
+                restart_lane(f, g[k], i, lane);
             }
-            g[k].load(m);
         }
     }
 }
