@@ -8,6 +8,7 @@
 // Closing prints the last text screen to standard output after the window or the terminal
 // has been given back, so an end screen or an error report stays visible.
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,8 +119,11 @@ void close_front_end(Machine& m) {
     if (g_opened == DisplayKind::terminal) host::close_terminal(m);
     const std::string screen = last_text_screen(m);
     if (!screen.empty()) {
+        // A reader that has gone away must not turn the program's exit code into a signal.
+        void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
         std::fwrite(screen.data(), 1, screen.size(), stdout);
         std::fflush(stdout);
+        signal(SIGPIPE, previous);
     }
 }
 
