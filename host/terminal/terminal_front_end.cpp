@@ -143,13 +143,20 @@ attr_t text_attributes(const Terminal& t, uint8_t attribute, short* pair) {
         *pair = static_cast<short>(1 + fg * 8 + bg);
         return A_NORMAL;
     }
-    *pair = static_cast<short>((fg & 7) * 8 + bg);  // pair 0 is black on black
+    if ((fg & 7) == 0 && bg == 0) {
+        // Pair 0 is the terminal's default colours, so black on black has no pair: grey on
+        // black dimmed for dark grey, and (see put_cell) a blank for black.
+        *pair = 7 * 8;
+        return (fg & 8) ? A_DIM : A_NORMAL;
+    }
+    *pair = static_cast<short>((fg & 7) * 8 + bg);
     return (fg & 8) ? A_BOLD : A_NORMAL;
 }
 
 void put_cell(Terminal& t, int row, int col, uint8_t ch, uint8_t attribute) {
     uint32_t glyph = pc::codepage_unicode[ch];
     if (!t.utf8 && glyph >= 0x80) glyph = '?';
+    if (t.colour && !t.pairs16 && (attribute & 0x7F) == 0) glyph = ' ';  // black on black
     wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
     short pair = 0;
     attr_t a = text_attributes(t, attribute, &pair);
@@ -482,7 +489,7 @@ Depth colour_depth() {
 }
 
 void set_up_colours(Terminal& t) {
-    t.colour = has_colors() && start_color() == OK && COLORS >= 8;
+    t.colour = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64;
     if (!t.colour) return;
     t.pairs16 = COLORS >= 16 && COLOR_PAIRS >= 1 + 16 * 8;
     if (t.pairs16) {
@@ -494,13 +501,11 @@ void set_up_colours(Terminal& t) {
         }
         return;
     }
-    // Eight colours: pair 0 serves as black on black.
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    // Eight colours, bright foregrounds in bold: pairs 1 to 63, all but black on black.
     for (int fg = 0; fg < 8; ++fg) {
         for (int bg = 0; bg < 8; ++bg) {
             if (fg == 0 && bg == 0) continue;
-            short pair = static_cast<short>(fg * 8 + bg);
-            if (pair < COLOR_PAIRS) init_pair(pair, kAnsiOfPc[fg], kAnsiOfPc[bg]);
+            init_pair(static_cast<short>(fg * 8 + bg), kAnsiOfPc[fg], kAnsiOfPc[bg]);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_picture.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 
 namespace host {
@@ -11,26 +12,55 @@ uint32_t rgb_of(const uint8_t palette[256][3], uint8_t index) {
     return (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
 }
 
-// The colour most pixels of the block [x0, x1) x [y0, y1) have, colour 0 only when alone.
-uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, int y1) {
-    uint32_t counts[256] = {};
-    for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = indices + static_cast<size_t>(y) * width;
-        for (int x = x0; x < x1; ++x) ++counts[row[x]];
-    }
-    int best = 0;
-    for (int i = 1; i < 256; ++i) {
-        if (counts[i] > counts[best] || (best == 0 && counts[i] > 0)) best = i;
-    }
-    return static_cast<uint8_t>(best);
-}
-
 int distance2(uint32_t a, int r, int g, int b) {
     int dr = static_cast<int>((a >> 16) & 0xFF) - r;
     int dg = static_cast<int>((a >> 8) & 0xFF) - g;
     int db = static_cast<int>(a & 0xFF) - b;
     return dr * dr + dg * dg + db * db;
 }
+
+// The colour that stands for the block [x0, x1) x [y0, y1): the one most of its pixels have,
+// unless a few of them (at most a third) have a colour far from it, as a line, a dot or an
+// outline drawn over a surface has; then the farthest of those, so that it stays visible.
+uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, int y1,
+                     const uint8_t palette[256][3]) {
+    uint32_t counts[256];
+    uint8_t present[256];
+    int16_t slot[256];
+    std::fill(std::begin(slot), std::end(slot), int16_t{-1});
+    int distinct = 0;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = indices + static_cast<size_t>(y) * width;
+        for (int x = x0; x < x1; ++x) {
+            uint8_t c = row[x];
+            if (slot[c] < 0) {
+                slot[c] = static_cast<int16_t>(distinct);
+                present[distinct] = c;
+                counts[distinct] = 0;
+                ++distinct;
+            }
+            ++counts[slot[c]];
+        }
+    }
+    int most = 0;
+    uint32_t total = 0;
+    for (int i = 0; i < distinct; ++i) {
+        total += counts[i];
+        if (counts[i] > counts[most]) most = i;
+    }
+    constexpr int kFar = 128 * 128;  // squared RGB distance of a colour that stands out
+    const uint8_t* m = palette[present[most]];
+    uint32_t m_rgb = (uint32_t{m[0]} << 16) | (uint32_t{m[1]} << 8) | m[2];
+    int best = most, best_distance = kFar - 1;
+    for (int i = 0; i < distinct; ++i) {
+        if (i == most || counts[i] * 3 > total) continue;
+        const uint8_t* c = palette[present[i]];
+        int d = distance2(m_rgb, c[0], c[1], c[2]);
+        if (d > best_distance) best = i, best_distance = d;
+    }
+    return present[best];
+}
+
 
 }  // namespace
 
@@ -71,8 +101,8 @@ void scale_picture(const uint8_t* indices, int width, int height, const uint8_t 
             int x0, x1;
             span(col, width, columns, &x0, &x1);
             PictureCell& cell = out[static_cast<size_t>(row) * columns + col];
-            cell.top = rgb_of(palette, block_colour(indices, width, x0, x1, t0, t1));
-            cell.bottom = rgb_of(palette, block_colour(indices, width, x0, x1, b0, b1));
+            cell.top = rgb_of(palette, block_colour(indices, width, x0, x1, t0, t1, palette));
+            cell.bottom = rgb_of(palette, block_colour(indices, width, x0, x1, b0, b1, palette));
         }
     }
 }

@@ -25,8 +25,8 @@ struct PictureCell {
 // Scales `indices` (width x height colour indices) down or up to layout.columns x
 // 2 * layout.rows pixels and writes layout.columns x layout.rows cells, row by row. Each pixel
 // of the result stands for a block of the picture and takes the colour most of the block's
-// pixels have, not counting colour 0 when any other is there, so that thin lines and dots on
-// a dark background stay visible.
+// pixels have, or the colour of a thin line, dot or outline that crosses the block where that
+// colour stands out from the rest, so that such lines stay visible when scaled down.
 void scale_picture(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],
                    const PictureLayout& layout, PictureCell* out);
 

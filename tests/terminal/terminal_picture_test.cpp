@@ -30,6 +30,7 @@ TEST(TerminalPicture, FitsAtFourToThreeAndCentres) {
     EXPECT_EQ(none.columns * none.rows, 0);
 }
 
+// A palette of gently changing colours, as the 256-colour modes have.
 struct Palette {
     uint8_t rgb[256][3] = {};
     Palette() {
@@ -42,13 +43,33 @@ struct Palette {
     uint32_t of(int i) const { return (uint32_t{rgb[i][0]} << 16) | (uint32_t{rgb[i][1]} << 8) | rgb[i][2]; }
 };
 
+// The 16 colours of the EGA palette, as far as the tests need them.
+struct EgaPalette {
+    uint8_t rgb[256][3] = {};
+    EgaPalette() {
+        set(1, 0x0000AA);
+        set(2, 0x00AA00);
+        set(3, 0x00AAAA);
+        set(4, 0xAA0000);
+        set(7, 0xAAAAAA);
+        set(9, 0x5555FF);
+        set(15, 0xFFFFFF);
+    }
+    void set(int i, uint32_t c) {
+        rgb[i][0] = static_cast<uint8_t>(c >> 16);
+        rgb[i][1] = static_cast<uint8_t>(c >> 8);
+        rgb[i][2] = static_cast<uint8_t>(c);
+    }
+    uint32_t of(int i) const { return (uint32_t{rgb[i][0]} << 16) | (uint32_t{rgb[i][1]} << 8) | rgb[i][2]; }
+};
+
 TEST(TerminalPicture, ThinLinesOnBlackStayVisibleWhenScaledDown) {
     // 640 x 480 into 80 x 30 cells: each half-block pixel stands for 8 x 8 pixels.
     const int w = 640, h = 480;
     std::vector<uint8_t> px(w * h, 0);
     for (int x = 0; x < w; ++x) px[100 * w + x] = 4;      // a one-pixel line in row 100
-    px[300 * w + 333] = 12;                                // a single dot
-    Palette pal;
+    px[300 * w + 333] = 9;                                 // a single dot
+    EgaPalette pal;
     host::PictureLayout l{0, 0, 80, 30};
     std::vector<host::PictureCell> cells(80 * 30);
     host::scale_picture(px.data(), w, h, pal.rgb, l, cells.data());
@@ -58,13 +79,14 @@ TEST(TerminalPicture, ThinLinesOnBlackStayVisibleWhenScaledDown) {
         EXPECT_EQ(cells[6 * 80 + col].bottom, pal.of(0)) << col;
     }
     // Row 300 is pixel row 37 (a bottom half of cell row 18), column 333 is cell column 41.
-    EXPECT_EQ(cells[18 * 80 + 41].bottom, pal.of(12));
+    EXPECT_EQ(cells[18 * 80 + 41].bottom, pal.of(9));
     EXPECT_EQ(cells[18 * 80 + 40].bottom, pal.of(0));
     EXPECT_EQ(cells[0].top, pal.of(0));
 }
 
 TEST(TerminalPicture, MostCommonColourWinsAndSmallPicturesAreEnlarged) {
-    // 4 x 4 picture: left half colour 1, right half colour 2 except one pixel of 3.
+    // 4 x 4 picture: left half colour 1, right half colour 2 except one pixel of 3, a colour
+    // close to 2.
     std::vector<uint8_t> px = {1, 1, 2, 2,
                                1, 1, 2, 3,
                                5, 5, 6, 6,
@@ -80,6 +102,37 @@ TEST(TerminalPicture, MostCommonColourWinsAndSmallPicturesAreEnlarged) {
     EXPECT_EQ(big[0].top, pal.of(1));
     EXPECT_EQ(big[1 * 8 + 7].top, pal.of(3));   // pixel (3, 1) at cell column 6-7, row 1 top
     EXPECT_EQ(big[3 * 8 + 7].bottom, pal.of(6));
+}
+
+TEST(TerminalPicture, DottedOutlineOverAPictureStaysVisible) {
+    // Bands of green and cyan, 640 x 480, with a dotted white frame as a zoom box draws it
+    // (every other pixel) and a blue band that takes a third of some blocks.
+    const int w = 640, h = 480;
+    std::vector<uint8_t> px(w * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) px[y * w + x] = x < 320 ? 2 : 3;
+    }
+    for (int x = 16; x < 624; x += 2) px[40 * w + x] = px[440 * w + x] = 15;
+    for (int y = 40; y < 440; y += 2) px[y * w + 16] = px[y * w + 623] = 15;
+    for (int y = 200; y < 203; ++y) {
+        for (int x = 0; x < 100; ++x) px[y * w + x] = 1;  // 3 of 8 rows: more than a third
+    }
+    EgaPalette pal;
+    host::PictureLayout l{0, 0, 80, 30};
+    std::vector<host::PictureCell> cells(80 * 30);
+    host::scale_picture(px.data(), w, h, pal.rgb, l, cells.data());
+    // Row 40 is in pixel row 5 (bottom of cell row 2); column 16 in cell column 2.
+    for (int col = 2; col < 78; ++col) {
+        EXPECT_EQ(cells[2 * 80 + col].bottom, pal.of(15)) << "top edge, column " << col;
+        EXPECT_EQ(cells[2 * 80 + col].top, pal.of(col < 40 ? 2 : 3)) << "above it, column " << col;
+    }
+    for (int row = 3; row < 27; ++row) {
+        EXPECT_EQ(cells[row * 80 + 2].top, pal.of(15)) << "left edge, row " << row;
+        EXPECT_EQ(cells[row * 80 + 77].top, pal.of(15)) << "right edge, row " << row;
+        EXPECT_EQ(cells[row * 80 + 40].top, pal.of(3)) << "inside, row " << row;
+    }
+    // Rows 200-202 lie in pixel row 25 (bottom of cell row 12), taking 3 of its 8 rows.
+    EXPECT_EQ(cells[12 * 80 + 5].bottom, pal.of(2));
 }
 
 TEST(TerminalPicture, NearestColours) {
