@@ -190,6 +190,7 @@ TEST_F(TerminalInTmux, KalderonPictureAfterF4InHalfBlocks) {
         ASSERT_TRUE(start(pane, "kalderon", {}, dir_, {depth.env}));
         ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("Version 2.1"); }))
             << "no help screen";
+        EXPECT_EQ(pane.format("window_bell_flag"), "0");
         pane.send_keys({"F4"});
         std::string last;
         bool shown = pane.wait_for([&](const PaneScreen& s) {
@@ -229,6 +230,8 @@ TEST_F(TerminalInTmux, KalderonPictureAfterF4InHalfBlocks) {
         }
         EXPECT_GE(seen.size(), 8u) << "the picture has the bands of the full set";
         EXPECT_FALSE(s.cursor_visible);
+        // The beep of a finished picture rings the terminal's bell.
+        EXPECT_TRUE(pane.wait_for([&](const PaneScreen&) { return pane.format("window_bell_flag") == "1"; }));
 
         pane.send_keys({"Escape"});
         EXPECT_EQ(pane.wait_for_end(), 0);
@@ -346,7 +349,8 @@ TEST_F(TerminalInTmux, SmallTerminalGetsAMessageUntilEnlarged) {
     })) << pane.capture().row_utf8(0);
     pane.resize(100, 30);
     expect_pane_shows(pane, path("help.json"), "help screen after enlarging");
-    pane.send_keys({"Escape"});
+    // Ctrl-C is no signal here: it reaches the program as Ctrl-Break, which ends it.
+    pane.send_keys({"C-c"});
     EXPECT_EQ(pane.wait_for_end(), 0);
 }
 
