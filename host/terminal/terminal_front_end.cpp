@@ -551,13 +551,16 @@ bool open_terminal(pc::Machine& m) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);  // the keys are decoded here, from the bytes
+    // The keypad in application mode, so that its Enter, slash and cursor keys can be told
+    // from the others; the keys are decoded here, from the bytes, not by ncurses.
+    keypad(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     set_up_colours(t);
     t.depth = colour_depth();
     t.described = described_keys();
-    t.enter_screen = capability("smcup");
-    set_terminal_restore_bytes(capability("sgr0") + capability("cnorm") + capability("rmcup"));
+    t.enter_screen = capability("smcup") + capability("smkx");
+    set_terminal_restore_bytes(capability("sgr0") + capability("cnorm") + capability("rmcup") +
+                               capability("rmkx"));
 
     t.m = &m;
     t.stop.store(false);

@@ -131,7 +131,8 @@ TEST_F(TerminalInTmux, KalderonHelpAndListScreens) {
     TmuxPane pane;
     ASSERT_TRUE(start(pane, "kalderon", {}, dir_));
     expect_pane_shows(pane, path("help.json"), "help screen");
-    pane.send_keys({"Enter"});
+    // The keypad's Enter is a key of its own, which the help screen ignores: one page on.
+    pane.send_keys({"KPEnter", "Enter"});
     expect_pane_shows(pane, path("list1.json"), "first list page");
     pane.send_keys({"Enter"});
     expect_pane_shows(pane, path("list2.json"), "second list page");
