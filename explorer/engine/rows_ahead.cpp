@@ -23,6 +23,13 @@ std::atomic<bool> stopping{false};      // the pass has ended: take no further r
 std::atomic<uint32_t> current_pass{0};
 PassShape shape;                        // inputs of the current pass, fixed while it runs
 
+// A pause in a spin loop.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 void work_out_row(uint32_t row) {
     const RowWork work{shape.column_x, shape.row_y,          shape.width,
                        static_cast<uint16_t>(row), 1,         shape.limit,
@@ -106,15 +113,22 @@ void begin_rows(const PassShape& new_shape) {
 
 const uint16_t* row_counts(uint16_t row) {
     const uint32_t pass = current_pass.load(std::memory_order_relaxed);
-    while (row_ready[row].load(std::memory_order_acquire) != pass) {
-        // Nobody has taken the row yet: work it out here. Otherwise a helper has it in hand,
-        // and the drawing goes on as soon as it is ready.
-        uint32_t unclaimed = row;
-        if (next_row.compare_exchange_strong(unclaimed, row + 1u, std::memory_order_relaxed)) {
-            work_out_row(row);
-            break;
+    for (uint32_t waits = 0; row_ready[row].load(std::memory_order_acquire) != pass; ++waits) {
+        // While a helper has the row in hand, work out one that nobody has taken yet (the
+        // row itself when the helpers are behind).
+        if (next_row.load(std::memory_order_relaxed) < shape.height) {
+            const uint32_t other = next_row.fetch_add(1, std::memory_order_relaxed);
+            if (other < shape.height) {
+                work_out_row(other);
+                continue;
+            }
         }
-        std::this_thread::yield();
+        // A row takes microseconds: spin a while before giving the core away.
+        if (waits < 4096) {
+            relax();
+        } else {
+            std::this_thread::yield();
+        }
     }
     return counts + static_cast<uint32_t>(row) * shape.width;
 }
