@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,7 +65,9 @@ enum class Showing { nothing, text, too_small, picture };
 struct Terminal {
     pc::Machine* m = nullptr;
     SCREEN* screen = nullptr;
-    std::thread thread;
+    // Made with new and deleted once joined: a process that exits without closing the
+    // terminal must not meet a running thread's destructor.
+    std::thread* thread = nullptr;
     std::atomic<bool> stop{false};
     termios saved{};
     std::string saved_ctype;
@@ -578,7 +581,7 @@ bool open_terminal(pc::Machine& m) {
         t.generation = m.video_generation;
     }
     update_screen(t);
-    t.thread = std::thread([&t] { run(t); });
+    t.thread = new std::thread(run, std::ref(t));
     g_open = true;
     return true;
 }
@@ -587,7 +590,9 @@ void close_terminal(pc::Machine&) {
     if (!g_open) return;
     Terminal& t = g_terminal;
     t.stop.store(true);
-    if (t.thread.joinable()) t.thread.join();
+    t.thread->join();
+    delete t.thread;
+    t.thread = nullptr;
     if (!terminal_was_restored()) {
         curs_set(1);  // the shell gets its cursor back whatever the program left
         endwin();
