@@ -1,4 +1,6 @@
-// Compiled with AVX2 enabled; called only when the processor reports AVX2.
+// Compiled with AVX2 enabled; called only when the processor reports AVX2. It includes no
+// header with inline functions that other files also use, so that no copy built for AVX2
+// can stand in for theirs at link time.
 #include <immintrin.h>
 
 #include "explorer/engine/count_rows.h"
