@@ -22,7 +22,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +79,10 @@ struct Terminal {
     Depth depth = Depth::mono;
     std::vector<TerminalKey> described;
     std::string enter_screen;  // what puts the terminal into its screen mode again
+    // What each byte of the code page is shown as: its character, or where the locale cannot
+    // show that, a line-drawing character of the terminal (ACS) or '?'.
+    wchar_t shown[256] = {};
+    const cchar_t* line_drawing[256] = {};
 
     // keys
     std::vector<uint8_t> pending;
@@ -157,15 +163,79 @@ attr_t text_attributes(const Terminal& t, uint8_t attribute, short* pair) {
 }
 
 void put_cell(Terminal& t, int row, int col, uint8_t ch, uint8_t attribute) {
-    uint32_t glyph = pc::codepage_unicode[ch];
-    if (!t.utf8 && glyph >= 0x80) glyph = '?';
-    if (t.colour && !t.pairs16 && (attribute & 0x7F) == 0) glyph = ' ';  // black on black
-    wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+    bool blank = t.colour && !t.pairs16 && (attribute & 0x7F) == 0;  // black on black
     short pair = 0;
     attr_t a = text_attributes(t, attribute, &pair);
     cchar_t cell;
-    setcchar(&cell, text, a, pair, nullptr);
+    if (t.line_drawing[ch] != nullptr && !blank) {
+        wchar_t text[CCHARW_MAX];
+        attr_t ignored_attr;
+        short ignored_pair;
+        getcchar(t.line_drawing[ch], text, &ignored_attr, &ignored_pair, nullptr);
+        setcchar(&cell, text, a | (ignored_attr & A_ALTCHARSET), pair, nullptr);
+    } else {
+        wchar_t text[2] = {blank ? L' ' : t.shown[ch], L'\0'};
+        setcchar(&cell, text, a, pair, nullptr);
+    }
     mvwadd_wch(stdscr, row, col, &cell);
+}
+
+// The terminal's line-drawing character for a code point the locale cannot show.
+const cchar_t* line_drawing_for(uint32_t c) {
+    switch (c) {
+        case 0x2500: case 0x2550: return c == 0x2500 ? WACS_HLINE : WACS_D_HLINE;
+        case 0x2502: case 0x2551: return c == 0x2502 ? WACS_VLINE : WACS_D_VLINE;
+        case 0x250C: case 0x2552: case 0x2553: return WACS_ULCORNER;
+        case 0x2510: case 0x2555: case 0x2556: return WACS_URCORNER;
+        case 0x2514: case 0x2558: case 0x2559: return WACS_LLCORNER;
+        case 0x2518: case 0x255B: case 0x255C: return WACS_LRCORNER;
+        case 0x251C: case 0x255E: case 0x255F: return WACS_LTEE;
+        case 0x2524: case 0x2561: case 0x2562: return WACS_RTEE;
+        case 0x252C: case 0x2564: case 0x2565: return WACS_TTEE;
+        case 0x2534: case 0x2567: case 0x2568: return WACS_BTEE;
+        case 0x253C: case 0x256A: case 0x256B: return WACS_PLUS;
+        case 0x2554: return WACS_D_ULCORNER;
+        case 0x2557: return WACS_D_URCORNER;
+        case 0x255A: return WACS_D_LLCORNER;
+        case 0x255D: return WACS_D_LRCORNER;
+        case 0x2560: return WACS_D_LTEE;
+        case 0x2563: return WACS_D_RTEE;
+        case 0x2566: return WACS_D_TTEE;
+        case 0x2569: return WACS_D_BTEE;
+        case 0x256C: return WACS_D_PLUS;
+        case 0x2588: return WACS_BLOCK;
+        case 0x2591: return WACS_BOARD;
+        case 0x2592: case 0x2593: return WACS_CKBOARD;
+        case 0x2191: case 0x25B2: return WACS_UARROW;
+        case 0x2193: case 0x25BC: return WACS_DARROW;
+        case 0x2190: case 0x25C4: return WACS_LARROW;
+        case 0x2192: case 0x25BA: return WACS_RARROW;
+        case 0x00B7: case 0x2219: return WACS_BULLET;
+        case 0x00B0: return WACS_DEGREE;
+        case 0x00B1: return WACS_PLMINUS;
+        case 0x2264: return WACS_LEQUAL;
+        case 0x2265: return WACS_GEQUAL;
+        case 0x03C0: return WACS_PI;
+        case 0x00A3: return WACS_STERLING;
+        case 0x2666: return WACS_DIAMOND;
+        default: return nullptr;
+    }
+}
+
+// How each byte is shown: in a UTF-8 locale as its character; otherwise as its character
+// where the locale's character set has it, else by line drawing or as '?'.
+void choose_glyphs(Terminal& t) {
+    for (int b = 0; b < 256; ++b) {
+        uint32_t c = pc::codepage_unicode[b];
+        t.shown[b] = static_cast<wchar_t>(c);
+        t.line_drawing[b] = nullptr;
+        if (t.utf8 || c < 0x80) continue;
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        if (std::wcrtomb(bytes, static_cast<wchar_t>(c), &state) != static_cast<size_t>(-1)) continue;
+        t.line_drawing[b] = line_drawing_for(c);
+        t.shown[b] = L'?';
+    }
 }
 
 bool cursor_visible(uint8_t start, uint8_t end) {
@@ -559,6 +629,7 @@ bool open_terminal(pc::Machine& m) {
     keypad(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     set_up_colours(t);
+    choose_glyphs(t);
     t.depth = colour_depth();
     t.described = described_keys();
     t.enter_screen = capability("smcup") + capability("smkx");
