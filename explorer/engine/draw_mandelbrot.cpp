@@ -1,7 +1,5 @@
 #include "explorer/engine/draw_mandelbrot.h"
 
-#include <thread>
-
 #include "explorer/engine/count_rows.h"
 #include "explorer/engine/engine_tuning.h"
 #include "explorer/engine/escape_count.h"
@@ -17,9 +15,6 @@ namespace kalderon {
 uint32_t pixel_index = 0;
 
 namespace {
-
-Kernel chosen_kernel = Kernel::lanes;
-int chosen_helpers = -1;
 
 constexpr int16_t kPollInterval = 5000;  // units of work (pixels begun + iterations) per poll
 
@@ -45,26 +40,7 @@ void fill_colors(uint16_t limit) {
     }
 }
 
-int spare_cores() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? static_cast<int>(cores - 1) : 0;
-}
-
 }  // namespace
-
-void set_kernel(Kernel kernel) { chosen_kernel = kernel; }
-Kernel kernel() { return chosen_kernel; }
-
-bool lanes_supported() {
-#ifdef KALDERON_HAVE_AVX2_KERNEL
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-void set_helper_threads(int count) { chosen_helpers = count; }
-int helper_threads() { return chosen_helpers < 0 ? spare_cores() : chosen_helpers; }
 
 int16_t draw_mandelbrot() {
     pixel_index = 0xFFFFFFFFu;  // the first increment gives 0
@@ -88,10 +64,10 @@ int16_t draw_mandelbrot() {
     fill_colors(limit);
     // Counts come from rows worked out ahead unless the pass iterates nothing or the plain
     // loop is asked for; the drawing below is the same either way.
-    const bool ahead = chosen_kernel != Kernel::plain && iterate;
+    const bool ahead = kernel() != Kernel::plain && iterate;
     if (ahead) {
         CountRows count = count_rows_plain;
-        if (chosen_kernel == Kernel::lanes) count = best_count_rows();
+        if (kernel() == Kernel::lanes) count = best_count_rows();
         begin_rows(PassShape{column_x, row_y, width, height, iteration_limit, count,
                              helper_threads()});
     }

@@ -1,0 +1,29 @@
+#include "explorer/engine/engine_tuning.h"
+
+#include <thread>
+
+#include "explorer/engine/count_rows.h"
+
+namespace kalderon {
+
+namespace {
+
+Kernel chosen_kernel = Kernel::lanes;
+int chosen_helpers = -1;
+
+}  // namespace
+
+void set_kernel(Kernel kernel) { chosen_kernel = kernel; }
+Kernel kernel() { return chosen_kernel; }
+
+bool lanes_supported() { return best_count_rows() != count_rows_plain; }
+
+void set_helper_threads(int count) { chosen_helpers = count; }
+
+int helper_threads() {
+    if (chosen_helpers >= 0) return chosen_helpers;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? static_cast<int>(cores - 1) : 0;
+}
+
+}  // namespace kalderon
