@@ -38,7 +38,6 @@
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_picture.h"
 #include "host/terminal/terminal_restore.h"
-#include "host/utf8.h"
 #include "pc/bios.h"
 #include "pc/font.h"
 #include "pc/keys.h"
@@ -115,7 +114,12 @@ void write_all(Terminal& t, const std::string& bytes) {
     size_t done = 0;
     while (t.output_ok && done < bytes.size()) {
         ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {  // a non-blocking terminal that is full: wait a little
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
         if (n <= 0) {
             t.output_ok = false;  // the terminal is gone
             break;
