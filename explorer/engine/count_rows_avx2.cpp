@@ -108,11 +108,17 @@ void count_rows_avx2(const RowWork& work) {
         // escaping step itself is not counted.
 #pragma GCC unroll 8
         for (int k = 0; k < kGroups; ++k) {
+            unsigned finished = static_cast<unsigned>(escaped[k]);
             for (int i = 0; i < 4; ++i) {
                 const int lane = 4 * k + i;
-                const bool out = (escaped[k] >> i) & 1;
-                f.steps[lane] -= out ? taken - 1 : taken;
-                if (f.pixel[lane] == kIdle || !(out || f.steps[lane] == 0)) continue;
+                f.steps[lane] -= taken - static_cast<int32_t>((finished >> i) & 1);
+                if (f.steps[lane] == 0) finished |= 1u << i;
+            }
+            while (finished != 0) {
+                const int i = __builtin_ctz(finished);
+                finished &= finished - 1;
+                const int lane = 4 * k + i;
+                if (f.pixel[lane] == kIdle) continue;
                 f.work.counts[f.pixel[lane]] = static_cast<uint16_t>(work.limit - f.steps[lane]);
                 --f.live;
                 restart_lane(f, g[k], i, lane);
