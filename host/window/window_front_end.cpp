@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/front_ends.h"
 #include "host/window/window_bell.h"
@@ -82,13 +83,17 @@ struct Window {
     SDL_Texture* sharp = nullptr;   // the picture enlarged by whole pixels
     int screen_w = 0, screen_h = 0;
     int sharp_k = 0;
+    bool sharp_stale = true;  // the enlarged picture must be drawn again from `screen`
     int max_texture = 4096;
     bool targets = false;  // the renderer can draw into textures
     bool fullscreen = false;
     bool closed = false;   // the user closed the window
     char title[sizeof(pc::Machine::program_name) + 1] = {};
 
-    uint32_t pixels[pc::kMaxRenderWidth * pc::kMaxRenderHeight];
+    // The picture just converted and the one on screen; swapped after each upload.
+    uint32_t buffers[2][pc::kMaxRenderWidth * pc::kMaxRenderHeight];
+    uint32_t* pixels = buffers[0];
+    uint32_t* shown = buffers[1];
     WindowKeys keys;
     uint32_t bells_seen = 0;
 };
@@ -116,7 +121,8 @@ bool create_window(Window& w) {
     if (SDL_GetDisplayUsableBounds(0, &desk) != 0) SDL_GetDisplayBounds(0, &desk);
     int s = initial_scale(desk.w, desk.h);
     w.window = SDL_CreateWindow("PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * s,
-                                480 * s, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                480 * s,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!w.window) return false;
     SDL_SetWindowMinimumSize(w.window, 160, 120);
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -128,6 +134,8 @@ bool create_window(Window& w) {
     }
     w.targets = SDL_RenderTargetSupported(w.renderer) == SDL_TRUE;
     set_title(w);
+    // Shown only now: a renderer may have to make the window again for its kind of drawing.
+    SDL_ShowWindow(w.window);
     return true;
 }
 
@@ -152,12 +160,14 @@ void fit_window_to(Window& w, int picture_w) {
     SDL_SetWindowSize(w.window, std::max(ww, need_w), std::max(wh, need_h));
 }
 
-// Converts the machine's screen and uploads it; false if the renderer failed.
+// Converts the machine's screen and uploads it when it differs from the picture shown.
+// True when the window must be drawn again.
 bool update_picture(Window& w, bool cursor_on) {
     int pw = 0, ph = 0;
     pc::render_rgb(*w.m, w.pixels, &pw, &ph, cursor_on);
-    if (pw <= 0 || ph <= 0) return true;
-    if (pw != w.screen_w || ph != w.screen_h) {
+    if (pw <= 0 || ph <= 0) return false;
+    size_t bytes = static_cast<size_t>(pw) * ph * sizeof(uint32_t);
+    if (pw != w.screen_w || ph != w.screen_h || !w.screen) {
         drop_textures(w);
         w.screen = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_STREAMING, pw, ph);
@@ -166,8 +176,16 @@ bool update_picture(Window& w, bool cursor_on) {
         w.screen_w = pw;
         w.screen_h = ph;
         fit_window_to(w, pw);
+    } else if (std::memcmp(w.pixels, w.shown, bytes) == 0) {
+        return false;
     }
-    return SDL_UpdateTexture(w.screen, nullptr, w.pixels, pw * 4) == 0;
+    if (SDL_UpdateTexture(w.screen, nullptr, w.pixels, pw * 4) != 0) {
+        drop_textures(w);
+        return false;
+    }
+    std::swap(w.pixels, w.shown);
+    w.sharp_stale = true;
+    return true;
 }
 
 // Draws the uploaded picture into its place in the window.
@@ -187,12 +205,17 @@ void present(Window& w) {
                                         SDL_TEXTUREACCESS_TARGET, w.screen_w * k, w.screen_h * k);
             if (w.sharp) SDL_SetTextureScaleMode(w.sharp, SDL_ScaleModeLinear);
             w.sharp_k = w.sharp ? k : 0;
+            w.sharp_stale = true;
         }
         if (k > 1 && w.sharp) {
-            // Whole-pixel enlargement first, then the smooth step to the window's size.
-            SDL_SetRenderTarget(w.renderer, w.sharp);
-            SDL_RenderCopy(w.renderer, w.screen, nullptr, nullptr);
-            SDL_SetRenderTarget(w.renderer, nullptr);
+            // Whole-pixel enlargement first (only when the picture changed), then the smooth
+            // step to the window's size.
+            if (w.sharp_stale) {
+                SDL_SetRenderTarget(w.renderer, w.sharp);
+                SDL_RenderCopy(w.renderer, w.screen, nullptr, nullptr);
+                SDL_SetRenderTarget(w.renderer, nullptr);
+                w.sharp_stale = false;
+            }
             SDL_RenderCopy(w.renderer, w.sharp, nullptr, &dst);
         } else {
             SDL_SetTextureScaleMode(w.screen, k > 1 || r.w < w.screen_w ? SDL_ScaleModeLinear
@@ -205,7 +228,7 @@ void present(Window& w) {
 
 void take_screenshot(Window& w, bool cursor_on) {
     int pw = 0, ph = 0;
-    pc::render_rgb(*w.m, w.pixels, &pw, &ph, cursor_on);
+    pc::render_rgb(*w.m, w.pixels, &pw, &ph, cursor_on);  // a scratch use of the buffer
     char path[64];
     if (!write_screenshot_file(w.pixels, pw, ph, w.title[0] ? w.title : "screen", path,
                                sizeof path)) {
@@ -231,8 +254,16 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on, bool* dirty) {
             user_closed(w);
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) user_closed(w);
-            *dirty = true;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: user_closed(w); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED: *dirty = true; break;
+                default: break;
+            }
             break;
         case SDL_KEYDOWN:
             if (w.closed) break;
@@ -255,7 +286,7 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on, bool* dirty) {
             if (!w.closed) w.keys.text_input(e.text.text, words);
             break;
         case SDL_RENDER_TARGETS_RESET:
-            w.sharp_k = -1;  // made again on the next frame
+            w.sharp_stale = true;  // the enlarged picture's contents are gone
             *dirty = true;
             break;
         case SDL_RENDER_DEVICE_RESET:
@@ -312,13 +343,12 @@ void run_window(Window& w) {
             ScreenKey key = screen_key(*w.m, cursor_on);
             bool stale = now - last_update >= std::chrono::milliseconds(kRefreshMs);
             if (!have_shown || !(key == shown) || stale || w.screen == nullptr) {
-                if (!update_picture(w, cursor_on)) drop_textures(w);
+                if (update_picture(w, cursor_on)) dirty = true;
                 shown = key;
                 have_shown = true;
                 last_update = now;
-                dirty = true;
             }
-            if (dirty || w.sharp_k < 0) present(w);
+            if (dirty) present(w);
         }
 
         // Wait for the next frame, waking at once for input.

@@ -133,19 +133,34 @@ protected:
         xdotool_ = find_tool("xdotool");
         import_ = find_tool("import");
         if (xvfb_.empty() || xdotool_.empty() || import_.empty()) return;
-        // Xvfb picks a free display and writes its number into the pipe.
+        // A display number of this process's own: numbers picked by the X server itself
+        // rely on lock files in /tmp that other runs may have removed. Xvfb writes the number
+        // into the pipe once it is ready, or ends when the number is taken.
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+            int number = 1000 + (static_cast<int>(getpid()) * 7 + attempt * 4099) % 40000;
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (access(socket.c_str(), F_OK) == 0) continue;
+            display_ = start_xvfb(number);
+        }
+    }
+
+    // Starts Xvfb on display `number`; its name (":N"), or "" when it did not start.
+    static std::string start_xvfb(int number) {
         int fds[2];
-        if (pipe(fds) != 0) return;
-        xvfb_pid_ = fork();
-        if (xvfb_pid_ == 0) {
+        if (pipe(fds) != 0) return "";
+        pid_t pid = fork();
+        if (pid == 0) {
             close(fds[0]);
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
+            std::string name = ":" + std::to_string(number);
             std::string fd = std::to_string(fds[1]);
-            execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x1600x24",
-                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            // -noreset: the server must not start over whenever its last client leaves (a
+            // tool's short connection), which would cut off a window connecting meanwhile.
+            execl(xvfb_.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                  "2048x1600x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -157,7 +172,13 @@ protected:
             if (std::memchr(buf, '\n', static_cast<size_t>(got))) break;
         }
         close(fds[0]);
-        if (got > 0) display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        if (got <= 0 || std::atoi(buf) != number) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            return "";
+        }
+        xvfb_pid_ = pid;
+        return ":" + std::to_string(number);
     }
 
     static void TearDownTestSuite() {
@@ -213,6 +234,9 @@ protected:
             if (out && !out->empty()) return out->substr(0, out->find('\n'));
             if (wait_exit(child_, 100ms) >= 0) break;
         }
+        auto all = run_tool({xdotool_, "search", "--name", "."}, env_);
+        std::fprintf(stderr, "no window of process %d on %s; windows there: %s\n",
+                     static_cast<int>(child_), display_.c_str(), all ? all->c_str() : "none");
         return "";
     }
 
