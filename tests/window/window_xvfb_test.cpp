@@ -320,7 +320,7 @@ std::string WindowOnX::xvfb_, WindowOnX::xdotool_, WindowOnX::import_, WindowOnX
 pid_t WindowOnX::xvfb_pid_ = -1;
 
 // kalderon's help screen, then F4's complete 640 x 480 picture, then the zoom box of PageUp,
-// and Esc ends it.
+// also in a smaller window, and Esc ends it.
 TEST_F(WindowOnX, KalderonHelpPictureAndZoomBox) {
     reference("shot:help.png shot:help.json F4 shot:picture.png PgUp shot:box.png Esc",
               "kalderon");
@@ -337,6 +337,13 @@ TEST_F(WindowOnX, KalderonHelpPictureAndZoomBox) {
     expect_shows(id, dir_ + "/picture.png");
     keys(id, {"Prior"});
     expect_shows(id, dir_ + "/box.png");
+    // A smaller window: the picture at 1x, 4:3, centred.
+    ASSERT_TRUE(run_tool({xdotool_, "windowsize", id, "1000", "700"}, env_));
+    expect_shows(id, dir_ + "/box.png");
+    auto small = capture(id);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 1000);
+    EXPECT_EQ(small->height, 700);
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     child_ = -1;
