@@ -425,4 +425,40 @@ TEST_F(WindowOnX, ClosingTheWindowEndsTheProgram) {
     }
 }
 
+// The beep after a complete picture: a short square wave through SDL audio, here written by
+// SDL's file output instead of a sound device.
+TEST_F(WindowOnX, BellSoundsASquareWave) {
+    std::string raw = dir_ + "/audio.raw";
+    env_.push_back("SDL_AUDIODRIVER=disk");
+    env_.push_back("SDL_DISKAUDIOFILE=" + raw);
+    reference("F3 shot:picture.png Esc", "kalderon");
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
+           pctest::bin_dir() + "/kalderon"});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    keys(id, {"F3"});
+    expect_shows(id, dir_ + "/picture.png");
+    std::this_thread::sleep_for(500ms);  // the beep has played
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+
+    std::string audio = pctest::read_file(raw);
+    std::vector<int16_t> samples(audio.size() / 2);
+    std::memcpy(samples.data(), audio.data(), samples.size() * 2);
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0) ++first;
+    ASSERT_LT(first, samples.size()) << "no sound at all";
+    size_t loud = 0, flips = 0;
+    for (size_t i = first; i < samples.size(); ++i) {
+        if (samples[i] == 0) continue;
+        EXPECT_EQ(std::abs(samples[i]), std::abs(samples[first])) << "not a square wave";
+        ++loud;
+        if (i > first && samples[i - 1] != 0 && samples[i] != samples[i - 1]) ++flips;
+    }
+    // 150 ms of a tone near 900 Hz, whatever the rate the output took.
+    double hz = static_cast<double>(flips) / 2.0 / 0.150;
+    EXPECT_NEAR(hz, 896, 60) << flips << " changes of sign in " << loud << " samples";
+}
+
 }  // namespace
