@@ -236,8 +236,11 @@ void take_screenshot(Window& w, bool cursor_on) {
     }
 }
 
+// Keys into the BIOS buffer; a full buffer loses the key with a beep, as on a PC.
 void push_words(const KeyWords& words) {
-    for (int i = 0; i < words.count; ++i) pc::keyboard_push(words.word[i]);
+    for (int i = 0; i < words.count; ++i) {
+        if (!pc::keyboard_push(words.word[i])) ring_bell();
+    }
 }
 
 void user_closed(Window& w) {
@@ -377,7 +380,7 @@ void prepare_sdl() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Our scaling decides how pixels are smoothed.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // Keep the desktop's compositor running and the screen saver rules as they are.
+    // Keep the desktop's compositor running while the window is shown.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
 
