@@ -36,6 +36,7 @@
 #include "pc/front_end.h"
 #include "pc/host_link.h"
 #include "pc/machine.h"
+#include "pc/start_process.h"
 
 namespace {
 
@@ -255,36 +256,11 @@ int main(int argc, char** argv) {
     for (size_t i = 1; i < o.command.size(); ++i) child_argv.push_back(const_cast<char*>(o.command[i].c_str()));
     child_argv.push_back(nullptr);
 
-    int status_pipe[2];
-    if (pipe2(status_pipe, O_CLOEXEC) != 0) fail(std::string("cannot start the program: ") + std::strerror(errno));
-    std::fflush(nullptr);
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child < 0) fail(std::string("cannot start the program: ") + std::strerror(errno));
-    if (child == 0) {
-        close(status_pipe[0]);
-        setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(kCannotStart);
-        signal(SIGPIPE, SIG_DFL);
-        keep_across_exec(machine_fd);
-        if (transcript_fd >= 0) keep_across_exec(transcript_fd);
-        execv(program.c_str(), child_argv.data());
-        const int error = errno;
-        ssize_t written = write(status_pipe[1], &error, sizeof error);
-        (void)written;
-        _exit(kCannotStart);
-    }
-    setpgid(child, child);  // also here, so that the group exists before any kill
-    close(status_pipe[1]);
+    keep_across_exec(machine_fd);
+    if (transcript_fd >= 0) keep_across_exec(transcript_fd);
     int exec_error = 0;
-    ssize_t got;
-    do {
-        got = read(status_pipe[0], &exec_error, sizeof exec_error);
-    } while (got < 0 && errno == EINTR);
-    close(status_pipe[0]);
-    if (got == static_cast<ssize_t>(sizeof exec_error)) {
-        waitpid(child, nullptr, 0);
+    const pid_t child = pc::start_process(program.c_str(), child_argv.data(), true, &exec_error);
+    if (child < 0) {
         pc::close_front_end(m);
         fail("cannot start the program " + program + ": " + std::strerror(exec_error));
     }

@@ -18,6 +18,7 @@
 
 #include "dos.h"
 #include "program.h"
+#include "start_process.h"
 
 namespace pc {
 namespace {
@@ -122,35 +123,9 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
     static char* argv[kMaxTail / 2 + 3];
     split_tail(tail, file, storage, argv);
 
-    // The child tells through this pipe why execv failed; it closes by itself on success.
-    int status_pipe[2];
-    if (pipe2(status_pipe, O_CLOEXEC) != 0) return kInsufficientMemory;
-    std::fflush(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(status_pipe[0]);
-        close(status_pipe[1]);
-        return kInsufficientMemory;
-    }
-    if (pid == 0) {
-        // Only async-signal-safe calls here: the parent may have a front end thread.
-        close(status_pipe[0]);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        execv(file, argv);
-        const int error = errno;
-        ssize_t written = write(status_pipe[1], &error, sizeof error);
-        (void)written;
-        _exit(127);
-    }
-    close(status_pipe[1]);
     int exec_error = 0;
-    ssize_t got;
-    do {
-        got = read(status_pipe[0], &exec_error, sizeof exec_error);
-    } while (got < 0 && errno == EINTR);
-    close(status_pipe[0]);
+    const pid_t pid = start_process(file, argv, false, &exec_error);
+    if (pid < 0) return error_from_exec_errno(exec_error);
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -164,7 +139,6 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
         pthread_cond_broadcast(&m.changed);
         if (m.quit_requested) end_program_on_quit(m);
     }
-    if (got == static_cast<ssize_t>(sizeof exec_error)) return error_from_exec_errno(exec_error);
     if (exit_code != nullptr) {
         if (WIFEXITED(status)) {
             *exit_code = static_cast<uint8_t>(WEXITSTATUS(status));
