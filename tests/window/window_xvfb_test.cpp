@@ -1,12 +1,13 @@
 // The window on a real X display: programs shown in it, driven by X key events, look as
 // pcrun's screenshots of the same moments say.
 //
-// A virtual X server (Xvfb) is started for the test; xdotool sends the keys and ImageMagick's
-// `import` reads the window's pixels. The tests skip when those tools or the programs are
-// missing.
+// A virtual X server (Xvfb) is started for the test; xdotool sends the keys and the window's
+// pixels are read back from the X server. The tests skip when those tools or the programs
+// are missing.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/png_writer.h"
 #include "host/window/window_layout.h"
 #include "tests/support/pcrun_test.h"
 
@@ -131,8 +133,7 @@ protected:
     static void SetUpTestSuite() {
         xvfb_ = find_tool("Xvfb");
         xdotool_ = find_tool("xdotool");
-        import_ = find_tool("import");
-        if (xvfb_.empty() || xdotool_.empty() || import_.empty()) return;
+        if (xvfb_.empty() || xdotool_.empty()) return;
         // A display number of this process's own: numbers picked by the X server itself
         // rely on lock files in /tmp that other runs may have removed. Xvfb writes the number
         // into the pipe once it is ready, or ends when the number is taken.
@@ -190,9 +191,8 @@ protected:
     }
 
     void SetUp() override {
-        if (xvfb_.empty() || xdotool_.empty() || import_.empty()) {
-            GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import (packages xvfb, "
-                            "xdotool, imagemagick)";
+        if (xvfb_.empty() || xdotool_.empty()) {
+            GTEST_SKIP() << "needs Xvfb and xdotool (packages xvfb, xdotool)";
         }
         if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
         for (const char* p : {"pcrun", "kalderon", "lektor"}) {
@@ -252,10 +252,61 @@ protected:
         ASSERT_TRUE(run_tool(args, env_)) << "xdotool key failed";
     }
 
+    // The window's pixels as the X server holds them.
     std::optional<Image> capture(const std::string& id) {
+        Display* d = XOpenDisplay(display_.c_str());
+        if (!d) return std::nullopt;
+        // A window that is gone or changing must not end the test through Xlib's handler.
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        std::optional<Image> result;
+        Window w = static_cast<Window>(std::stoul(id));
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+            XImage* xi = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
+                                   static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+            if (xi) {
+                Image img;
+                img.width = a.width;
+                img.height = a.height;
+                img.rgb.resize(static_cast<size_t>(a.width) * a.height * 3);
+                auto channel = [](unsigned long pixel, unsigned long mask) {
+                    if (mask == 0) return uint8_t{0};
+                    int shift = __builtin_ctzl(mask);
+                    unsigned long max = mask >> shift;
+                    return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / max);
+                };
+                for (int y = 0; y < a.height; ++y) {
+                    for (int x = 0; x < a.width; ++x) {
+                        unsigned long p = XGetPixel(xi, x, y);
+                        uint8_t* o = &img.rgb[(static_cast<size_t>(y) * a.width + x) * 3];
+                        o[0] = channel(p, xi->red_mask);
+                        o[1] = channel(p, xi->green_mask);
+                        o[2] = channel(p, xi->blue_mask);
+                    }
+                }
+                XDestroyImage(xi);
+                result = std::move(img);
+            }
+        }
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        XCloseDisplay(d);
+        if (result) last_capture_ = *result;
+        return result;
+    }
+
+    // Keeps the last capture as a PNG file for a look after a failure.
+    std::string keep_last_capture() {
         std::string path = dir_ + "/window.png";
-        if (!run_tool({import_, "-window", id, "png:" + path}, env_)) return std::nullopt;
-        return read_png(path);
+        std::vector<uint32_t> px(last_capture_.rgb.size() / 3);
+        for (size_t i = 0; i < px.size(); ++i) {
+            const uint8_t* c = &last_capture_.rgb[i * 3];
+            px[i] = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+        }
+        if (px.empty() || !host::write_png(path, px.data(), last_capture_.width, last_capture_.height)) {
+            return "no capture";
+        }
+        return path;
     }
 
     // Pixels of the 1:1 picture `ref` that the window shows otherwise, looked at where the
@@ -299,7 +350,7 @@ protected:
             std::this_thread::sleep_for(200ms);
         }
         ADD_FAILURE() << "the window never showed " << ref_path << " (last capture: " << wrong
-                      << " pixels differ; kept as " << dir_ << "/window.png)";
+                      << " pixels differ; kept as " << keep_last_capture() << ")";
     }
 
     // pcrun's screenshots of a scripted run without a display.
@@ -309,14 +360,15 @@ protected:
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     }
 
-    static std::string xvfb_, xdotool_, import_, display_;
+    static std::string xvfb_, xdotool_, display_;
     static pid_t xvfb_pid_;
     std::string dir_;
     std::vector<std::string> env_;
     pid_t child_ = -1;
+    Image last_capture_;
 };
 
-std::string WindowOnX::xvfb_, WindowOnX::xdotool_, WindowOnX::import_, WindowOnX::display_;
+std::string WindowOnX::xvfb_, WindowOnX::xdotool_, WindowOnX::display_;
 pid_t WindowOnX::xvfb_pid_ = -1;
 
 // kalderon's help screen, then F4's complete 640 x 480 picture, then the zoom box of PageUp,
