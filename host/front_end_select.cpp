@@ -78,18 +78,28 @@ void set_display(Machine& m, DisplayKind kind) {
 }
 
 // The text screen up to the cursor's row, blanks at the ends of rows and empty rows at the
-// end left out; nothing in a graphics mode.
+// end left out. On a graphics screen: the text that teletype output wrote over it (such as a
+// run-time error report), its empty rows left out.
 std::string last_text_screen(Machine& m) {
     std::string out;
     MachineLock lock(m);
-    if (m.mode.memory != VideoMemory::text) return out;
-    const int last_row = m.cursor_row < 25 ? m.cursor_row : 24;
+    const bool text = m.mode.memory == VideoMemory::text;
+    const int rows = text ? 25 : m.mode.text_rows;
+    const int columns = text ? 80 : m.mode.text_columns;
+    const int last_row = m.cursor_row < rows ? m.cursor_row : rows - 1;
+    auto at = [&](int row, int col) -> uint8_t {
+        return text ? m.text_memory[static_cast<size_t>(row) * 160 + col * 2]
+                    : m.graphics_text[row][col];
+    };
     size_t kept = 0;  // length of out up to the last row that is not empty
     for (int row = 0; row <= last_row; ++row) {
-        const uint8_t* cells = &m.text_memory[static_cast<size_t>(row) * 160];
-        int end = 80;
-        while (end > 0 && pc::codepage_unicode[cells[(end - 1) * 2]] == U' ') --end;
-        for (int col = 0; col < end; ++col) host::append_utf8(out, pc::codepage_unicode[cells[col * 2]]);
+        int end = columns;
+        while (end > 0 && (at(row, end - 1) == 0 || pc::codepage_unicode[at(row, end - 1)] == U' ')) --end;
+        if (!text && end == 0) continue;
+        for (int col = 0; col < end; ++col) {
+            const uint8_t c = at(row, col);
+            host::append_utf8(out, c == 0 ? U' ' : pc::codepage_unicode[c]);
+        }
         if (end > 0) kept = out.size() + 1;
         out += '\n';
     }

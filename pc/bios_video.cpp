@@ -115,6 +115,9 @@ void scroll_up(Machine& m) {
         std::memmove(bases[p], bases[p] + h * row_bytes, (used - h) * row_bytes);
         std::memset(bases[p] + (used - h) * row_bytes, 0, h * row_bytes);
     }
+    std::memmove(m.graphics_text[0], m.graphics_text[1],
+                 sizeof m.graphics_text[0] * (s.text_rows - 1u));
+    std::memset(m.graphics_text[s.text_rows - 1], 0, sizeof m.graphics_text[0]);
     m.video_generation++;
 }
 
@@ -143,6 +146,7 @@ void teletype(Machine& m, uint8_t c) {
     }
     if (is_graphics(m)) {
         draw_glyph(m, c, m.cursor_column, m.cursor_row);
+        m.graphics_text[m.cursor_row][m.cursor_column] = c;
     } else {
         m.text_memory[(m.cursor_row * 80 + m.cursor_column) * 2] = c;
         m.video_generation++;

@@ -54,6 +54,8 @@ constexpr size_t kTextMemorySize = 0x8000;  // B800h:0000 .. B800h:7FFF
 constexpr size_t kPlaneSize = 0x10000;      // one 64 KiB plane at A000h
 constexpr int kMaxFramebufferWidth = 1024;
 constexpr int kMaxFramebufferHeight = 768;
+constexpr int kMaxGraphicsTextRows = kMaxFramebufferHeight / 8;      // 8-line glyphs
+constexpr int kMaxGraphicsTextColumns = kMaxFramebufferWidth / 8;
 
 // What a scripted host (pcrun) and the program tell each other. The program side is in
 // host_link.cpp; pcrun answers. Unused (`scripted` = 0) when the machine is shown to a person.
@@ -92,6 +94,10 @@ struct Machine {
     uint8_t cursor_end;
     uint32_t video_generation;      // raised by every change a front end should redraw
     uint8_t adapter_present;        // 1: a VGA answers (0 only in tests of a missing adapter)
+    // The characters teletype output has drawn on a graphics screen, by text row and column
+    // (0: none), so that a report written over a picture can be shown as text when the
+    // program ends. Cleared by a mode set, scrolled with the picture.
+    uint8_t graphics_text[kMaxGraphicsTextRows][kMaxGraphicsTextColumns];
 
     // --- vertical retrace (port 3DAh) ---
     uint8_t virtual_clock;          // 1: frames advance only as the program waits for them

@@ -178,6 +178,8 @@ void set_video_mode(Machine& m, const VideoModeInfo& mode, bool clear) {
         }
     }
 
+    std::memset(m.graphics_text, 0, sizeof m.graphics_text);
+
     // The graphics controller and sequencer as the BIOS programs them for a mode.
     GraphicsController& gc = m.gc;
     gc.index = 0;

@@ -128,7 +128,8 @@ TEST(MeshviewEndToEnd, KeyEndsTheAnimationOnlyAfterAWholePass) {
     EXPECT_EQ(trimmed_row(end, 2), "Faces: 1(ilosc lin)");
 }
 
-// Run-time errors end the program over the graphics screen, which is left as it is.
+// Run-time errors end the program over the graphics screen, which is left as it is; the
+// report is seen on the host's terminal afterwards.
 TEST(MeshviewEndToEnd, RunTimeErrorsAreReportedOverTheGraphicsScreen) {
     std::string far_corner = meshtest::sample_mesh("5");
     far_corner.replace(far_corner.find("B:1"), 3, "B:3e9");
@@ -151,6 +152,8 @@ TEST(MeshviewEndToEnd, RunTimeErrorsAreReportedOverTheGraphicsScreen) {
         pctest::RunResult r = run_pcrun({"--shot", dir + "/end.json"}, "meshview", {"m.asc"}, dir);
         EXPECT_EQ(r.exit_code, c.code) << r.stderr_text;
         EXPECT_NE(r.transcript.find(c.report), std::string::npos) << r.transcript;
+        // The report is also printed on the host's terminal when the program has ended.
+        EXPECT_EQ(r.stdout_text, std::string(c.report) + "\n");
         pctest::Shot end = pctest::read_shot(dir + "/end.json");
         EXPECT_FALSE(end.text);
         EXPECT_EQ(end.mode, 18);
