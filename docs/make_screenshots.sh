@@ -12,10 +12,8 @@ shoot() {  # shoot NAME KEYS PROGRAM [ARGS...]
     echo "wrote docs/$name.png"
 }
 shoot kalderon-help   "shot:$out/kalderon-help.png Esc" ./kalderon
-shoot kalderon-list   "Enter shot:$out/kalderon-list.png Esc" ./kalderon
 shoot kalderon-vga    "F4 PgUp PgUp PgUp Left Left Up shot:$out/kalderon-vga.png Esc" ./kalderon
 shoot kalderon-zoom   "F4 Tab shot:$out/kalderon-zoom.png Esc" ./kalderon -0.7487 -0.7467 0.0997 0.1012
-shoot kalderon-mcga   "F3 shot:$out/kalderon-mcga.png Esc" ./kalderon -1.0 -0.5 0.0 0.4
 shoot meshview-torus  "frame:41 shot:$out/meshview-torus.png frame:1 Space" ./meshview torus.asc
-shoot lektor          "shot:$out/lektor.png Enter shot:$out/lektor-info.png Esc Esc" ./lektor text01.tp
+shoot lektor-info     "Enter shot:$out/lektor-info.png Esc Esc" ./lektor text01.tp
 shoot tutormenu       "Down Down shot:$out/tutormenu.png Esc" ./tutormenu
