@@ -13,10 +13,6 @@ const char* const kCreditLine =
 
 namespace {
 
-constexpr uint8_t kBlack = 0;
-constexpr uint8_t kGreen = 2;
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kWhite = 15;
 // A background keeps the low three bits of its number: 8 is black, 15 light grey.
 constexpr uint8_t kBackgroundBlack = 8;
 constexpr uint8_t kBackgroundLightGrey = 15;
@@ -58,10 +54,10 @@ void draw_menu() {
     pc::console_clear();
     clear_items();
 
-    pc::console_text_color(kWhite);
+    pc::console_text_color(pc::kWhite);
     fill_items();
 
-    pc::console_text_color(kYellow);
+    pc::console_text_color(pc::kYellow);
     pc::console_goto(25, 3);
     pc::console_write(kRule);
     pc::console_goto(25, 4);
@@ -69,7 +65,7 @@ void draw_menu() {
     pc::console_goto(25, 5);
     pc::console_write(kRule);
 
-    pc::console_text_color(kWhite);
+    pc::console_text_color(pc::kWhite);
     pc::console_goto(2, 25);
     pc::console_write(kKeyLine);
 
@@ -85,7 +81,7 @@ void draw_menu() {
 
 void draw_items() {
     pc::console_background(kBackgroundLightGrey);
-    pc::console_text_color(kBlack);
+    pc::console_text_color(pc::kBlack);
     for (int16_t n = 1; n <= kItemCount; ++n) {
         pc::console_goto(kItemColumn, kFirstItemRow - 1 + n);
         write_item(n);
@@ -94,9 +90,9 @@ void draw_items() {
 
 void draw_highlight() {
     pc::console_goto(kItemColumn, highlight_row);
-    pc::console_background(kGreen);
+    pc::console_background(pc::kGreen);
     write_item(selected_item);
-    pc::console_background(kBlack);
+    pc::console_background(pc::kBlack);
 }
 
 }  // namespace tutormenu

@@ -18,6 +18,11 @@
 namespace pc {
 
 // --- text console ---
+// The sixteen text colours by number.
+constexpr uint8_t kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+                  kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
+                  kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
+
 void console_clear();
 void console_goto(int column, int row);  // 1-based
 int console_column();                     // 1-based

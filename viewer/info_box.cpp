@@ -7,11 +7,6 @@ namespace lektor {
 
 namespace {
 
-constexpr uint8_t kBlack = 0;
-constexpr uint8_t kBlue = 1;
-constexpr uint8_t kGreen = 2;
-constexpr uint8_t kRed = 4;
-
 constexpr int kBoxColumn = 16;
 constexpr int kBoxTop = 4;
 constexpr int kBoxBottom = 14;
@@ -32,8 +27,8 @@ static_assert(sizeof(kTopRow) == 49 && sizeof(kSideRow) == 49 && sizeof(kBottomR
 
 void show_info() {
     pc::console_goto(kBoxColumn, kBoxTop);
-    pc::console_background(kGreen);
-    pc::console_text_color(kRed);
+    pc::console_background(pc::kGreen);
+    pc::console_text_color(pc::kRed);
     pc::console_write(kTopRow);
     for (int row = kBoxTop + 1; row < kBoxBottom; ++row) {
         pc::console_goto(kBoxColumn, row);
@@ -42,25 +37,25 @@ void show_info() {
     pc::console_goto(kBoxColumn, kBoxBottom);
     pc::console_write(kBottomRow);
 
-    pc::console_text_color(kBlack);
+    pc::console_text_color(pc::kBlack);
     pc::console_goto(30, 5);
     pc::console_write("    VIVEDE 1.0");
 
-    pc::console_text_color(kRed);
+    pc::console_text_color(pc::kRed);
     pc::console_goto(18, 7);
     pc::console_write("Przegladarka plikow tekstowych");
     pc::console_goto(18, 8);
     pc::console_write("dla samouczka jezyka Pascal");
-    pc::console_text_color(kBlue);
+    pc::console_text_color(pc::kBlue);
     pc::console_goto(18, 9);
     pc::console_write("Napisali: zespol projektu pcrevival");
-    pc::console_text_color(kBlack);
+    pc::console_text_color(pc::kBlack);
     pc::console_goto(18, 11);
     pc::console_write("Wersja z grudnia 2026");
 
-    pc::console_text_color(kBlack);
+    pc::console_text_color(pc::kBlack);
     pc::wait_until_key_waiting();
-    pc::console_background(kBlack);
+    pc::console_background(pc::kBlack);
 }
 
 }  // namespace lektor

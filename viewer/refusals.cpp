@@ -7,22 +7,19 @@ namespace lektor {
 
 namespace {
 
-constexpr uint8_t kBlack = 0;
-constexpr uint8_t kWhite = 15;
-
 }  // namespace
 
 void refuse_missing_name() {
-    pc::console_background(kBlack);
-    pc::console_text_color(kWhite);
+    pc::console_background(pc::kBlack);
+    pc::console_text_color(pc::kWhite);
     pc::console_write_line("B\x9C" "AD: Nie poda\x9C" "es nazwy pliku");
     pc::dos_exit(0);
 }
 
 void refuse_too_large() {
-    pc::console_background(kBlack);
+    pc::console_background(pc::kBlack);
     pc::console_clear();
-    pc::console_text_color(kWhite);
+    pc::console_text_color(pc::kWhite);
     pc::console_write("B\x9C" "AD: Plik za duzy, nie moge zmiescic go w pamieci");
     pc::dos_exit(1);
 }

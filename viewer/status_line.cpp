@@ -9,11 +9,6 @@ namespace lektor {
 
 namespace {
 
-constexpr uint8_t kBlack = 0;
-constexpr uint8_t kBlue = 1;
-constexpr uint8_t kGreen = 2;
-constexpr uint8_t kCyan = 3;
-
 constexpr uint16_t kTextSegment = 0xB800;
 constexpr uint16_t kLastCellOffset = 3998;  // row 25, column 80
 constexpr uint8_t kLastCellAttribute = 0x01;  // blue on black: the cell shows black
@@ -35,14 +30,14 @@ void draw_status(const char* file_name) {
     pc::poke(kTextSegment, kLastCellOffset + 1, kLastCellAttribute);
 
     pc::console_goto(1, 1);
-    pc::console_background(kBlue);
+    pc::console_background(pc::kBlue);
     write_blanks(80);
     pc::console_goto(1, 25);
-    pc::console_background(kBlue);
+    pc::console_background(pc::kBlue);
     write_blanks(79);
 
     pc::console_goto(2, 1);
-    pc::console_text_color(kGreen);
+    pc::console_text_color(pc::kGreen);
     const int32_t size = read_file_size(file_name);
     pc::console_write("Plik:");
     pc::console_write(file_name);
@@ -54,14 +49,14 @@ void draw_status(const char* file_name) {
     pc::console_write(" lin");
 
     pc::console_goto(57, 1);
-    pc::console_text_color(kCyan);
+    pc::console_text_color(pc::kCyan);
     pc::console_write(kCredit);
 
-    pc::console_text_color(kGreen);
+    pc::console_text_color(pc::kGreen);
     pc::console_goto(2, 25);
     pc::console_write(kKeyLine);
 
-    pc::console_background(kBlack);
+    pc::console_background(pc::kBlack);
 }
 
 }  // namespace lektor
