@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "host/screenshot.h"
-#include "pc/font.h"
-#include "pc/keys.h"
+#include "pc/model/font.h"
+#include "pc/model/keys.h"
 
 namespace host {
 namespace {

@@ -32,10 +32,10 @@
 #include "host/key_script.h"
 #include "host/screenshot.h"
 #include "host/script_player.h"
-#include "pc/front_end.h"
+#include "pc/model/front_end.h"
 #include "pc/host_link.h"
-#include "pc/machine.h"
-#include "pc/start_process.h"
+#include "pc/model/machine.h"
+#include "pc/model/start_process.h"
 
 namespace {
 
@@ -177,18 +177,6 @@ uint64_t now_ns() {
     return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
 }
 
-void lock_robust(pc::Machine& m) {
-    if (pthread_mutex_lock(&m.lock) == EOWNERDEAD) pthread_mutex_consistent(&m.lock);
-}
-
-void wait_until(pc::Machine& m, uint64_t deadline_ns) {
-    const timespec t{static_cast<time_t>(deadline_ns / 1000000000ull),
-                     static_cast<long>(deadline_ns % 1000000000ull)};
-    if (pthread_cond_clockwait(&m.changed, &m.lock, CLOCK_MONOTONIC, &t) == EOWNERDEAD) {
-        pthread_mutex_consistent(&m.lock);
-    }
-}
-
 // The program's end, seen by a thread that waits for it and wakes the main loop.
 struct ChildWatch {
     pid_t pid = 0;
@@ -272,15 +260,14 @@ int main(int argc, char** argv) {
         }
         watch.status = status;
         watch.done = true;
-        pc::MachineLock lock(m);
-        pthread_cond_broadcast(&m.changed);
+        pc::signal_change(m);
     });
 
     const uint64_t start = now_ns();
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
     Ending ending = Ending::program;
     bool end_shot_taken = false;
-    lock_robust(m);
+    pc::lock_machine(m);
     while (!watch.done) {
         if (m.quit_requested) {
             ending = Ending::quit;
@@ -307,7 +294,7 @@ int main(int argc, char** argv) {
             break;
         }
         // Wake at least every quarter second: the program may die holding the lock.
-        wait_until(m, std::min<uint64_t>(deadline, now + 250000000ull));
+        pc::wait_for_change(m, static_cast<int>(std::min<uint64_t>(deadline - now, 250000000ull) / 1000000 + 1));
     }
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
@@ -315,7 +302,7 @@ int main(int argc, char** argv) {
         host::take_screenshot(m, o.shot);
         end_shot_taken = true;
     }
-    pthread_mutex_unlock(&m.lock);
+    pc::unlock_machine(m);
 
     // Whatever is left of the program's process group goes now.
     kill(-child, SIGKILL);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/key_script.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 
 namespace host {
 
@@ -40,9 +40,6 @@ private:
     size_t next_ = 0;
     bool typing_possible_;
 };
-
-// Puts a word into the BIOS buffer (lock held). False when the buffer is full.
-bool push_key_locked(pc::Machine& m, uint16_t word);
 
 // Writes a screenshot and reports a failure on standard error as pcrun's (lock held).
 void take_screenshot(const pc::Machine& m, const std::string& file);

@@ -1,9 +1,7 @@
 // The keyboard BIOS, interrupt 16h, and its type-ahead buffer.
-#include <pthread.h>
-
-#include "bios.h"
-#include "host_link.h"
-#include "machine.h"
+#include "pc/bios.h"
+#include "pc/host_link.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 namespace {
@@ -80,7 +78,11 @@ void int16(Registers& r) {
         case 0x11: test_key(m, r, true); break;
         case 0x02: r.set_al(0); break;  // no shift key held
         case 0x12: r.ax = 0; break;
-        case 0x05: r.set_al(keyboard_push(r.cx) ? 0 : 1); break;  // store a keystroke
+        case 0x05: {  // store a keystroke
+            MachineLock lock(m);
+            r.set_al(push_key_locked(m, r.cx) ? 0 : 1);
+            break;
+        }
         default: break;
     }
 }
@@ -89,17 +91,6 @@ void wait_until_key_waiting() {
     Machine& m = machine();
     MachineLock lock(m);
     while (ring_empty(m)) link_wait_for_key(m);
-}
-
-bool keyboard_push(uint16_t word) {
-    Machine& m = machine();
-    MachineLock lock(m);
-    uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % kKeyRingSize);
-    if (next == m.key_head % kKeyRingSize) return false;  // full: the key is lost
-    m.key_ring[m.key_tail % kKeyRingSize] = word;
-    m.key_tail = next;
-    pthread_cond_broadcast(&m.changed);
-    return true;
 }
 
 }  // namespace pc

@@ -1,11 +1,11 @@
 // Memory and ports: the VGA's graphics window at A000h, the text screen at B800h, the BIOS
 // data area, and the graphics controller, sequencer and input status ports.
-#include "bus.h"
+#include "pc/bus.h"
 
 #include <ctime>
 
-#include "host_link.h"
-#include "machine.h"
+#include "pc/host_link.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 namespace {
@@ -67,7 +67,7 @@ void planar_write(Machine& m, uint16_t a, uint8_t value) {
         const uint8_t mask = gc.reg[kBitMask], keep = static_cast<uint8_t>(~mask);
         const uint8_t color = gc.reg[kSetReset];
         for (int p = 0; p < 4; ++p) {
-            m.planes[p][a] = static_cast<uint8_t>((expand(color, p) & mask) | (gc.latch[p] & keep));
+            store_video(m.planes[p][a], static_cast<uint8_t>((expand(color, p) & mask) | (gc.latch[p] & keep)));
         }
         return;
     }
@@ -104,7 +104,7 @@ void planar_write(Machine& m, uint16_t a, uint8_t value) {
                 break;
             }
         }
-        m.planes[p][a] = result;
+        store_video(m.planes[p][a], result);
     }
 }
 
@@ -119,10 +119,10 @@ uint8_t graphics_window_read(Machine& m, uint16_t a) {
 void graphics_window_write(Machine& m, uint16_t a, uint8_t value) {
     switch (m.mode.memory) {
         case VideoMemory::planar: planar_write(m, a, value); break;
-        case VideoMemory::linear: m.linear[a] = value; break;
+        case VideoMemory::linear: store_video(m.linear[a], value); break;
         default: return;
     }
-    m.video_generation++;
+    raise_generation(m);
 }
 
 uint64_t monotonic_ns() {
@@ -213,8 +213,8 @@ void poke(uint16_t segment, uint16_t offset, uint8_t value) {
         notify(BusEventKind::memory_write, segment, offset, value);
         graphics_window_write(m, static_cast<uint16_t>(a - kGraphicsWindow), value);
     } else if (a - kTextWindow < kTextMemorySize) {
-        m.text_memory[a - kTextWindow] = value;
-        m.video_generation++;
+        store_video(m.text_memory[a - kTextWindow], value);
+        raise_generation(m);
     } else if (a == kKeyboardFlags96) {
         m.bios_keyboard_flags_96 = value;
     }

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos.h"
-#include "program.h"
-#include "start_process.h"
+#include "pc/dos.h"
+#include "pc/program.h"
+#include "pc/model/start_process.h"
 
 namespace pc {
 namespace {
@@ -135,7 +135,7 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
         MachineLock lock(m);
         // A child that crashed did not take itself off the list.
         deregister_program(m, static_cast<int>(pid));
-        pthread_cond_broadcast(&m.changed);
+        signal_change(m);
         if (m.quit_requested) end_program_on_quit(m);
     }
     if (exit_code != nullptr) {

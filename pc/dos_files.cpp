@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "dos.h"
+#include "pc/dos.h"
 
 namespace pc {
 namespace {

@@ -9,8 +9,8 @@
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "pc/font.h"
-#include "pc/machine.h"
+#include "pc/model/font.h"
+#include "pc/model/machine.h"
 #include "pc/registers.h"
 
 namespace pc {
@@ -142,7 +142,7 @@ void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         }
         plot(m, x, y, state.color);
     }
-    ++m.video_generation;
+    raise_generation(m);
 }
 
 void graph_text(int16_t x, int16_t y, const char* text) {
@@ -158,7 +158,7 @@ void graph_text(int16_t x, int16_t y, const char* text) {
             }
         }
     }
-    ++m.video_generation;
+    raise_generation(m);
 }
 
 void graph_clear() {
@@ -167,7 +167,7 @@ void graph_clear() {
     MachineLock lock(m);
     for (int plane = 0; plane < 4; ++plane)
         std::memset(m.planes[plane], 0, static_cast<size_t>(kBytesPerRow) * kHeight);
-    ++m.video_generation;
+    raise_generation(m);
 }
 
 void graph_close() {

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "machine.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 

@@ -38,19 +38,18 @@
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_picture.h"
 #include "host/terminal/terminal_restore.h"
-#include "pc/bios.h"
-#include "pc/font.h"
-#include "pc/keys.h"
-#include "pc/render.h"
+#include "pc/model/display.h"
+#include "pc/model/font.h"
+#include "pc/model/keys.h"
 
 namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTextColumns = 80;
-constexpr int kTextRows = 25;
-constexpr int kTextBytes = kTextColumns * kTextRows * 2;
+using pc::kTextColumns;
+using pc::kTextRows;
+constexpr int kTextBytes = kTextRows * pc::kTextRowBytes;
 constexpr int kTickMs = 10;                                   // input and screen checks
 constexpr auto kEscDelay = std::chrono::milliseconds(40);     // a lone ESC is the Esc key
 constexpr auto kPictureInterval = std::chrono::milliseconds(50);
@@ -92,12 +91,11 @@ struct Terminal {
     // screen
     Showing showing = Showing::nothing;
     bool full = true;
-    uint32_t generation = 0;
     uint32_t bell_count = 0;
     int cursor_shown = -1;   // the curs_set state last asked for
     int small_columns = 0, small_rows = 0;
     uint8_t cells[kTextBytes] = {};
-    std::vector<uint8_t> indices;
+    pc::Screen* snapshot = nullptr;  // the machine's screen as last taken (on the heap: 1 MB)
     std::vector<PictureCell> picture, shown_picture;
     PictureLayout layout;
     Clock::time_point last_picture{};
@@ -242,11 +240,6 @@ void choose_glyphs(Terminal& t) {
     }
 }
 
-bool cursor_visible(uint8_t start, uint8_t end) {
-    if (start & 0x20) return false;
-    return (start & 0x1F) <= (end & 0x1F);
-}
-
 void show_too_small(Terminal& t) {
     if (t.showing == Showing::too_small && !t.full && t.small_columns == COLS &&
         t.small_rows == LINES) {
@@ -335,14 +328,14 @@ bool lit(uint32_t rgb) {
     return r * 3 + g * 6 + b > 10 * 64;
 }
 
-void draw_picture(Terminal& t, int width, int height, const uint8_t palette[256][3]) {
+void draw_picture(Terminal& t, const pc::Screen& s) {
     PictureLayout layout = fit_picture(COLS, LINES);
     bool full = t.full || t.showing != Showing::picture || layout.columns != t.layout.columns ||
                 layout.rows != t.layout.rows || layout.left != t.layout.left ||
                 layout.top != t.layout.top;
     size_t cells = static_cast<size_t>(layout.columns) * layout.rows;
     t.picture.resize(cells);
-    scale_picture(t.indices.data(), width, height, palette, layout, t.picture.data());
+    scale_picture(s.pixels, s.width, s.height, s.palette, layout, t.picture.data());
 
     std::string& out = t.out;
     out.clear();
@@ -408,58 +401,22 @@ void draw_picture(Terminal& t, int width, int height, const uint8_t palette[256]
 // --- the screen, from the machine ---
 
 void update_screen(Terminal& t) {
-    pc::Machine& m = *t.m;
-    Clock::time_point now = Clock::now();
-    uint8_t text[kTextBytes];
-    uint8_t palette[256][3];
-    int width = 0, height = 0;
-    bool graphics = false;
-    int cursor_col = 0, cursor_row = 0;
-    bool visible = false;
-    uint32_t bells;
-    {
-        pc::MachineLock lock(m);
-        bells = m.bell_count;
-        bool changed = t.full || m.video_generation != t.generation;
-        graphics = m.mode.memory != pc::VideoMemory::text;
-        if (changed && graphics && t.showing == Showing::picture &&
-            now - t.last_picture < kPictureInterval) {
-            changed = false;  // the next frame comes at the steady rate
-        }
-        if (changed) {
-            t.generation = m.video_generation;
-            if (graphics) {
-                width = std::min<int>(m.mode.width, pc::kMaxRenderWidth);
-                height = std::min<int>(m.mode.height, pc::kMaxRenderHeight);
-                if (!pc::render_indices(m, t.indices.data())) width = height = 0;
-                std::memcpy(palette, m.palette, sizeof palette);
-                uint8_t mask = m.mode.colors == 2 ? 0x01 : m.mode.colors == 4 ? 0x03
-                             : m.mode.colors == 16 ? 0x0F : 0xFF;
-                if (mask != 0xFF) {
-                    size_t n = static_cast<size_t>(width) * height;
-                    for (size_t i = 0; i < n; ++i) t.indices[i] &= mask;
-                }
-            } else {
-                std::memcpy(text, m.text_memory, kTextBytes);
-                cursor_col = m.cursor_column;
-                cursor_row = m.cursor_row;
-                visible = cursor_visible(m.cursor_start, m.cursor_end);
-            }
-        } else {
-            graphics = false;
-            width = -1;  // nothing to draw
-        }
-    }
-    if (width >= 0) {
-        if (graphics) {
-            draw_picture(t, width, height, palette);
+    pc::Screen& s = *t.snapshot;
+    const Clock::time_point now = Clock::now();
+    if (!t.full && pc::video_generation(*t.m) == s.generation) return;
+    // A picture that changes is sent at a steady rate: the next frame comes in its time.
+    if (!t.full && t.showing == Showing::picture && now - t.last_picture < kPictureInterval) return;
+    pc::take_snapshot(*t.m, s);
+    if (s.changed || t.full) {
+        if (!s.text) {
+            draw_picture(t, s);
             t.last_picture = now;
         } else {
-            draw_text(t, text, cursor_col, cursor_row, visible);
+            draw_text(t, &s.cells[0][0], s.cursor.column, s.cursor.row, s.cursor.visible);
         }
     }
-    if (bells != t.bell_count) {
-        t.bell_count = bells;
+    if (s.bells != t.bell_count) {
+        t.bell_count = s.bells;
         beep();
     }
 }
@@ -491,7 +448,7 @@ void read_keys(Terminal& t, int timeout_ms) {
             if (t.queued.size() < kMaxQueuedKeys) t.queued.push_back(w);
         }
     }
-    while (!t.queued.empty() && pc::keyboard_push(t.queued.front())) t.queued.pop_front();
+    while (!t.queued.empty() && pc::push_key(*t.m, t.queued.front())) t.queued.pop_front();
 }
 
 // The key sequences of the terminal's description.
@@ -649,12 +606,9 @@ bool open_terminal(pc::Machine& m) {
     t.full = true;
     t.cursor_shown = -1;
     t.output_ok = true;
-    t.indices.assign(static_cast<size_t>(pc::kMaxRenderWidth) * pc::kMaxRenderHeight, 0);
-    {
-        pc::MachineLock lock(m);
-        t.bell_count = m.bell_count;
-        t.generation = m.video_generation;
-    }
+    if (t.snapshot == nullptr) t.snapshot = new pc::Screen;
+    pc::take_snapshot(m, *t.snapshot);
+    t.bell_count = t.snapshot->bells;
     update_screen(t);
     t.thread = new std::thread(run, std::ref(t));
     g_open = true;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "pc/font.h"
-#include "pc/keys.h"
+#include "pc/model/font.h"
+#include "pc/model/keys.h"
 
 namespace host {
 namespace {

@@ -22,9 +22,8 @@
 #include "host/window/window_keys.h"
 #include "host/window/window_layout.h"
 #include "host/window/window_screenshot.h"
-#include "pc/bios.h"
-#include "pc/render.h"
-#include "pc/session.h"
+#include "pc/model/display.h"
+#include "pc/model/render.h"
 
 namespace host {
 namespace {
@@ -33,38 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 // The text cursor blinks as a PC's does: 16 frames on, 16 off at 60 frames a second.
 constexpr int kCursorBlinkMs = 267;
-// Also redrawn this often when nothing seems to have changed (a palette change, say).
-constexpr int kRefreshMs = 500;
-
-// What the picture depends on beyond the video memory itself.
-struct ScreenKey {
-    uint32_t generation;
-    uint16_t ax, bx, width, height;
-    uint8_t memory, cursor_column, cursor_row, cursor_start, cursor_end;
-    bool cursor_on;
-    bool operator==(const ScreenKey&) const = default;
-};
-
-template <typename T>
-T load_relaxed(const T& v) {
-    return __atomic_load_n(&v, __ATOMIC_RELAXED);
-}
-
-ScreenKey screen_key(const pc::Machine& m, bool cursor_on) {
-    ScreenKey k{};
-    k.generation = load_relaxed(m.video_generation);
-    k.ax = load_relaxed(m.mode.ax);
-    k.bx = load_relaxed(m.mode.bx);
-    k.width = load_relaxed(m.mode.width);
-    k.height = load_relaxed(m.mode.height);
-    k.memory = static_cast<uint8_t>(load_relaxed(m.mode.memory));
-    k.cursor_column = load_relaxed(m.cursor_column);
-    k.cursor_row = load_relaxed(m.cursor_row);
-    k.cursor_start = load_relaxed(m.cursor_start);
-    k.cursor_end = load_relaxed(m.cursor_end);
-    k.cursor_on = cursor_on;
-    return k;
-}
 
 struct Window {
     pc::Machine* m = nullptr;
@@ -88,12 +55,13 @@ struct Window {
     bool targets = false;  // the renderer can draw into textures
     bool fullscreen = false;
     bool closed = false;   // the user closed the window
-    char title[sizeof(pc::Machine::program_name) + 1] = {};
+    char title[pc::kProgramNameSize + 1] = {};
 
-    // The picture just converted and the one on screen; swapped after each upload.
-    uint32_t buffers[2][pc::kMaxRenderWidth * pc::kMaxRenderHeight];
-    uint32_t* pixels = buffers[0];
-    uint32_t* shown = buffers[1];
+    // The last snapshot of the machine's screen and the picture converted from it.
+    pc::Screen screen_state;
+    bool have_snapshot = false;
+    bool cursor_drawn = false;  // the cursor blink phase the picture was converted in
+    uint32_t pixels[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
     WindowKeys keys;
     uint32_t bells_seen = 0;
 };
@@ -108,11 +76,9 @@ void report_start(Window& w, int result) {
 }
 
 void set_title(Window& w) {
-    char name[sizeof w.title];
-    std::memcpy(name, w.m->program_name, sizeof w.m->program_name);
-    name[sizeof name - 1] = '\0';
+    const char* name = w.screen_state.program;
     if (std::strcmp(name, w.title) == 0 && w.title[0] != '\0') return;
-    std::memcpy(w.title, name, sizeof name);
+    std::snprintf(w.title, sizeof w.title, "%s", name);
     SDL_SetWindowTitle(w.window, name[0] ? name : "PC");
 }
 
@@ -160,13 +126,22 @@ void fit_window_to(Window& w, int picture_w) {
     SDL_SetWindowSize(w.window, std::max(ww, need_w), std::max(wh, need_h));
 }
 
-// Converts the machine's screen and uploads it when it differs from the picture shown.
-// True when the window must be drawn again.
+// Takes a snapshot when the machine's screen moved on, converts it when it or the cursor's
+// blink changed, and uploads it. True when the window must be drawn again.
 bool update_picture(Window& w, bool cursor_on) {
-    int pw = 0, ph = 0;
-    pc::render_rgb(*w.m, w.pixels, &pw, &ph, cursor_on);
+    pc::Screen& s = w.screen_state;
+    bool fresh = false;
+    if (!w.have_snapshot || pc::video_generation(*w.m) != s.generation) {
+        pc::take_snapshot(*w.m, s);
+        fresh = s.changed || !w.have_snapshot;
+        w.have_snapshot = true;
+    }
+    const bool blink = s.text && s.cursor.visible && cursor_on != w.cursor_drawn;
+    if (!fresh && !blink && w.screen != nullptr) return false;
+    const int pw = s.width, ph = s.height;
     if (pw <= 0 || ph <= 0) return false;
-    size_t bytes = static_cast<size_t>(pw) * ph * sizeof(uint32_t);
+    pc::render_rgb(s, w.pixels, cursor_on);
+    w.cursor_drawn = cursor_on;
     if (pw != w.screen_w || ph != w.screen_h || !w.screen) {
         drop_textures(w);
         w.screen = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
@@ -176,14 +151,11 @@ bool update_picture(Window& w, bool cursor_on) {
         w.screen_w = pw;
         w.screen_h = ph;
         fit_window_to(w, pw);
-    } else if (std::memcmp(w.pixels, w.shown, bytes) == 0) {
-        return false;
     }
     if (SDL_UpdateTexture(w.screen, nullptr, w.pixels, pw * 4) != 0) {
         drop_textures(w);
         return false;
     }
-    std::swap(w.pixels, w.shown);
     w.sharp_stale = true;
     return true;
 }
@@ -227,19 +199,23 @@ void present(Window& w) {
 }
 
 void take_screenshot(Window& w, bool cursor_on) {
-    int pw = 0, ph = 0;
-    pc::render_rgb(*w.m, w.pixels, &pw, &ph, cursor_on);  // a scratch use of the buffer
+    pc::take_snapshot(*w.m, w.screen_state);
+    w.have_snapshot = true;
+    const pc::Screen& s = w.screen_state;
+    pc::render_rgb(s, w.pixels, cursor_on);
+    w.cursor_drawn = cursor_on;
+    w.screen_w = w.screen_h = 0;  // the picture is uploaded again
     char path[64];
-    if (!write_screenshot_file(w.pixels, pw, ph, w.title[0] ? w.title : "screen", path,
+    if (!write_screenshot_file(w.pixels, s.width, s.height, w.title[0] ? w.title : "screen", path,
                                sizeof path)) {
         std::fprintf(stderr, "window: could not write a screenshot\n");
     }
 }
 
 // Keys into the BIOS buffer; a full buffer loses the key with a beep, as on a PC.
-void push_words(const KeyWords& words) {
+void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) {
-        if (!pc::keyboard_push(words.word[i])) ring_bell();
+        if (!pc::push_key(*w.m, words.word[i])) ring_bell();
     }
 }
 
@@ -300,7 +276,7 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on, bool* dirty) {
         default:
             break;
     }
-    push_words(words);
+    push_words(w, words);
 }
 
 int refresh_period_ms(Window& w) {
@@ -315,12 +291,11 @@ int refresh_period_ms(Window& w) {
 
 void run_window(Window& w) {
     const Clock::time_point origin = Clock::now();
-    ScreenKey shown{};
-    bool have_shown = false;
-    Clock::time_point last_update = origin;
     int period = refresh_period_ms(w);
     Clock::time_point next_frame = origin;
-    w.bells_seen = load_relaxed(w.m->bell_count);
+    pc::take_snapshot(*w.m, w.screen_state);
+    w.have_snapshot = false;  // converted in the first frame
+    w.bells_seen = w.screen_state.bells;
     SDL_StartTextInput();
 
     while (!w.stop.load()) {
@@ -333,25 +308,16 @@ void run_window(Window& w) {
         while (SDL_PollEvent(&e)) handle_event(w, e, cursor_on, &dirty);
         KeyWords words;
         w.keys.end_of_events(words);
-        push_words(words);
-
-        uint32_t bells = load_relaxed(w.m->bell_count);
-        if (bells != w.bells_seen) {
-            w.bells_seen = bells;
-            ring_bell();
-        }
+        push_words(w, words);
 
         if (!w.closed) {
+            if (update_picture(w, cursor_on)) dirty = true;
             set_title(w);
-            ScreenKey key = screen_key(*w.m, cursor_on);
-            bool stale = now - last_update >= std::chrono::milliseconds(kRefreshMs);
-            if (!have_shown || !(key == shown) || stale || w.screen == nullptr) {
-                if (update_picture(w, cursor_on)) dirty = true;
-                shown = key;
-                have_shown = true;
-                last_update = now;
-            }
             if (dirty) present(w);
+        }
+        if (w.screen_state.bells != w.bells_seen) {
+            w.bells_seen = w.screen_state.bells;
+            ring_bell();
         }
 
         // Wait for the next frame, waking at once for input.
@@ -435,6 +401,7 @@ bool open_window(pc::Machine& m) {
     w.start_result = 0;
     w.closed = false;
     w.title[0] = '\0';
+    w.have_snapshot = false;
     if (pthread_create(&w.thread, nullptr, window_thread, &w) != 0) return false;
     pthread_mutex_lock(&w.started_mutex);
     while (w.start_result == 0) pthread_cond_wait(&w.started, &w.started_mutex);

@@ -1,7 +1,7 @@
 #include "host/window/window_keys.h"
 
-#include "pc/font.h"
-#include "pc/keys.h"
+#include "pc/model/font.h"
+#include "pc/model/keys.h"
 
 namespace host {
 namespace {

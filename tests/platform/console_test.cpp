@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "machine_fixture.h"
+#include "pc/model/display.h"
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "pc/keys.h"
+#include "pc/model/keys.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(ConsoleTest, ExtendedKeysReadAsZeroThenScanCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pc::keyboard_push(c.word);
+        pc::push_key(pc::machine(), c.word);
         for (uint8_t want : c.reads) {
             EXPECT_TRUE(pc::console_key_pressed());
             EXPECT_EQ(pc::console_read_key(), want);
@@ -178,14 +179,14 @@ TEST_F(ConsoleTest, ExtendedKeysReadAsZeroThenScanCode) {
 }
 
 void type(const std::string& keys) {
-    for (char k : keys) pc::keyboard_push(pc::char_word(static_cast<uint8_t>(k)));
+    for (char k : keys) pc::push_key(pc::machine(), pc::char_word(static_cast<uint8_t>(k)));
 }
 
 TEST_F(ConsoleTest, LineInputEchoesEditsAndCutsToCapacity) {
     pc::console_clear();
     type("abX");
-    pc::keyboard_push(pc::key_word(pc::Key::backspace, 0));
-    pc::keyboard_push(pc::key_word(pc::Key::left, 0));  // extended keys are not typed
+    pc::push_key(pc::machine(), pc::key_word(pc::Key::backspace, 0));
+    pc::push_key(pc::machine(), pc::key_word(pc::Key::left, 0));  // extended keys are not typed
     type("c\r");
     char buf[8] = "zzzzzzz";
     EXPECT_EQ(pc::console_read_line(buf, 7), 3u);
@@ -199,7 +200,7 @@ TEST_F(ConsoleTest, LineInputEchoesEditsAndCutsToCapacity) {
     // Typed past the capacity: echoed, not stored; a backspace takes back a typed one.
     pc::console_clear();
     type("12345");
-    pc::keyboard_push(pc::key_word(pc::Key::backspace, 0));
+    pc::push_key(pc::machine(), pc::key_word(pc::Key::backspace, 0));
     type("\r");
     char small[4];
     EXPECT_EQ(pc::console_read_line(small, 3), 3u);
@@ -214,7 +215,7 @@ TEST_F(ConsoleTest, LineInputEchoesEditsAndCutsToCapacity) {
         for (int i = 0; i < 14; ++i) keys += "0123456789";
         keys += "\r";
         for (char k : keys) {
-            while (!pc::keyboard_push(pc::char_word(static_cast<uint8_t>(k)))) {
+            while (!pc::push_key(pc::machine(), pc::char_word(static_cast<uint8_t>(k)))) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }

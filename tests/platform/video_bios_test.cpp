@@ -3,7 +3,7 @@
 
 #include "machine_fixture.h"
 #include "pc/bus.h"
-#include "pc/font.h"
+#include "pc/model/font.h"
 
 namespace {
 

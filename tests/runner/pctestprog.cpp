@@ -31,7 +31,7 @@
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 #include "pc/registers.h"
 #include "pc/session.h"
 

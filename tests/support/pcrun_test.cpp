@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "host/utf8.h"
-#include "pc/font.h"
+#include "pc/model/font.h"
 
 namespace pctest {
 namespace {

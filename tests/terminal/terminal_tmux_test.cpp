@@ -13,7 +13,7 @@
 
 #include "host/terminal/terminal_picture.h"
 #include "pc/bios.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 #include "tests/support/pcrun_test.h"
 #include "tests/terminal/tmux_pane.h"
 

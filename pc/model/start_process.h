@@ -1,6 +1,8 @@
 // Starting a program in a child process, directly (no shell, no search of PATH).
 #pragma once
 
+#include "pc/model/model_only.h"
+
 #include <sys/types.h>
 
 namespace pc {

@@ -1,6 +1,8 @@
 // The screen's glyphs and code page, generated at build time from Debian's console fonts.
 #pragma once
 
+#include "pc/model/model_only.h"
+
 #include <cstdint>
 
 namespace pc {

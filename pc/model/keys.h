@@ -7,6 +7,8 @@
 // these tables, so a key reads the same whichever way it was typed.
 #pragma once
 
+#include "pc/model/model_only.h"
+
 #include <cstdint>
 
 namespace pc {

@@ -1,4 +1,4 @@
-#include "keys.h"
+#include "pc/model/keys.h"
 
 #include <cctype>
 

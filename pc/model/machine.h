@@ -2,15 +2,34 @@
 //
 // Plain data only (no pointers, no constructors), so that it can live in a shared memory
 // mapping: the first process on a machine creates it, every later one (a child program, or a
-// program started by pcrun) maps the same bytes. Access from several processes is serialised
-// by `lock`, a process-shared mutex; `changed` is signalled whenever keys arrive or a program
-// waits for the host.
+// program started by pcrun) maps the same bytes.
+//
+// The lock rule:
+// - `lock` is a process-shared, robust mutex. Every field is read and written with it held,
+//   except those named below.
+// - Video memory (text_memory, planes, linear, framebuffer) has one writer, the program in the
+//   foreground. It stores into video memory either with the lock held or, on its pixel paths,
+//   without it through store_video (a relaxed atomic store). Front ends never read the
+//   machine's fields: they take snapshots (display.h), which copy with the lock held and load
+//   video memory through relaxed atomic loads, so a picture read in the middle of a drawing is
+//   torn as on a real screen, never undefined.
+// - The graphics controller, sequencer and retrace state belong to the program alone and are
+//   used without the lock.
+// - video_generation, bell_count, change_seq and program_pids are atomics: raised by their
+//   writers with the lock held or not, read anywhere without it.
+// - Waiting for a change never holds anything another process could be left waiting on:
+//   wait_for_change sleeps on the futex word change_seq, which keeps no per-waiter state, so
+//   a process that dies at any moment blocks nobody; every wait is bounded.
 #pragma once
+
+#include "pc/model/model_only.h"
 
 #include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
+
+#include "pc/model/display.h"
 
 namespace pc {
 
@@ -46,8 +65,6 @@ struct GraphicsController {
 // Processor models that the identification tests can meet.
 enum class CpuModel : uint8_t { i8086 = 0, i80186 = 1, i80286 = 2, i80386 = 3, i80386_v86 = 4 };
 
-// Which front end shows the machine.
-enum class DisplayKind : uint8_t { none = 0, window = 1, terminal = 2 };
 
 constexpr int kKeyRingSize = 16;            // BIOS type-ahead buffer: 16 words, 15 usable
 constexpr size_t kTextMemorySize = 0x8000;  // B800h:0000 .. B800h:7FFF
@@ -75,15 +92,16 @@ struct Machine {
     uint32_t magic;    // kMachineMagic once initialised
     uint32_t size;     // sizeof(Machine) of the creator
 
-    pthread_mutex_t lock;    // process-shared
-    pthread_cond_t changed;  // process-shared; broadcast on keys, host answers, program end
+    pthread_mutex_t lock;  // process-shared, robust
+    uint32_t change_seq;   // futex word: raised by signal_change (keys, host answers, ends)
 
     // --- video ---
     VideoModeState mode;
-    uint8_t text_memory[kTextMemorySize];  // B800h
-    uint8_t planes[4][kPlaneSize];         // A000h, planar modes
-    uint8_t linear[kPlaneSize];            // A000h, mode 13h
-    uint8_t framebuffer[kMaxFramebufferWidth * kMaxFramebufferHeight];  // BIOS-drawn modes
+    // Video memory, aligned so that snapshots can load it a word at a time.
+    alignas(64) uint8_t text_memory[kTextMemorySize];  // B800h
+    alignas(64) uint8_t planes[4][kPlaneSize];         // A000h, planar modes
+    alignas(64) uint8_t linear[kPlaneSize];            // A000h, mode 13h
+    alignas(64) uint8_t framebuffer[kMaxFramebufferWidth * kMaxFramebufferHeight];  // BIOS modes
     GraphicsController gc;
     uint8_t sequencer_map_mask;     // planes enabled for writing (0Fh after a mode set)
     uint8_t sequencer_index;        // register chosen at 3C4h (2: map mask)
@@ -92,7 +110,7 @@ struct Machine {
     uint8_t cursor_row;
     uint8_t cursor_start;           // cursor shape (function 01h): start and end scan line
     uint8_t cursor_end;
-    uint32_t video_generation;      // raised by every change a front end should redraw
+    uint32_t video_generation;      // atomic; raised by every change a snapshot would show
     uint8_t adapter_present;        // 1: a VGA answers (0 only in tests of a missing adapter)
     // The characters teletype output has drawn on a graphics screen, by text row and column
     // (0: none), so that a report written over a picture can be shown as text when the
@@ -116,7 +134,7 @@ struct Machine {
     CpuModel cpu;
 
     // --- sound ---
-    uint32_t bell_count;  // raised by every BEL written to the screen
+    uint32_t bell_count;  // atomic; raised by every BEL written to the screen
 
     // --- front end and programs ---
     DisplayKind display;
@@ -124,7 +142,7 @@ struct Machine {
     uint8_t finished;           // 1: the first program has ended
     uint8_t quit_requested;     // 1: the front end was closed; programs end at once
     char program_name[32];      // the first program's name, for a window title
-    int32_t program_pids[8];    // processes of the programs running, parent first (0: free)
+    int32_t program_pids[8];    // atomic; processes of the programs running, parent first (0: free)
     HostLink link;
 };
 
@@ -137,8 +155,8 @@ Machine& machine();
 void attach_machine(Machine* m);
 
 // Puts a freshly mapped machine into its power-on state: text mode 03h, empty key buffer,
-// enhanced keyboard, 80386 in virtual-8086 mode, adapter present. The lock and condition
-// are initialised process-shared.
+// enhanced keyboard, 80386 in virtual-8086 mode, adapter present. The lock is initialised
+// process-shared and robust.
 void power_on(Machine& m);
 
 // A machine of this process's own, in ordinary memory, powered on (for tests).
@@ -149,6 +167,36 @@ Machine* create_private_machine();
 Machine* create_shared_machine(int* fd_out);
 // Maps the machine behind an inherited descriptor; nullptr if it is not a machine.
 Machine* map_shared_machine(int fd);
+
+// Wakes every party, in any process, that waits for a change of the machine.
+void signal_change(Machine& m);
+// With the lock held: lets it go, sleeps until signal_change or until `ms` milliseconds have
+// passed, and takes it again.
+void wait_for_change(Machine& m, int ms);
+
+// Puts a word into the BIOS keyboard buffer and wakes the waiting parties (lock held).
+// False when the buffer is full: the key is lost, as on a PC.
+bool push_key_locked(Machine& m, uint16_t word);
+
+// A store into video memory by the program's pixel paths, without the lock (see the lock
+// rule above), and a raise of the generation that tells front ends to look again.
+inline void store_video(uint8_t& cell, uint8_t value) {
+    __atomic_store_n(&cell, value, __ATOMIC_RELAXED);
+}
+inline uint8_t load_video(const uint8_t& cell) { return __atomic_load_n(&cell, __ATOMIC_RELAXED); }
+inline void raise_generation(Machine& m) {
+    // One writer at a time (the program in the foreground), so no read-modify-write is needed.
+    __atomic_store_n(&m.video_generation, __atomic_load_n(&m.video_generation, __ATOMIC_RELAXED) + 1,
+                     __ATOMIC_RELEASE);
+}
+inline void ring_bell(Machine& m) {
+    __atomic_fetch_add(&m.bell_count, 1u, __ATOMIC_RELAXED);
+    raise_generation(m);
+}
+
+// Takes and lets go the machine's lock (the guard below for a scope).
+void lock_machine(Machine& m);
+void unlock_machine(Machine& m);
 
 // Locks the machine for the lifetime of the guard.
 class MachineLock {

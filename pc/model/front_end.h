@@ -1,7 +1,12 @@
-// What the platform asks of a front end. The front ends live in host/ and implement this.
+// The one hook from the platform to the host: the program library opens and closes the front
+// end that shows a machine through these two functions. They are defined by the host: by
+// host/front_end_select.cpp in the programs (window, terminal or none), and by the headless
+// host_none library in tests and benchmarks that link the platform without a display.
 #pragma once
 
-#include "machine.h"
+#include "pc/model/model_only.h"
+
+#include "pc/model/display.h"
 
 namespace pc {
 

@@ -1,9 +1,11 @@
 // The video modes our adapter knows and what a mode set does to the machine.
 #pragma once
 
+#include "pc/model/model_only.h"
+
 #include <cstdint>
 
-#include "machine.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 

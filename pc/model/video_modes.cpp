@@ -1,5 +1,5 @@
 // The adapter's modes, their default palettes and the state a mode set leaves.
-#include "video_modes.h"
+#include "pc/model/video_modes.h"
 
 #include <cmath>
 #include <cstring>
@@ -195,7 +195,7 @@ void set_video_mode(Machine& m, const VideoModeInfo& mode, bool clear) {
     m.cursor_start = 6;
     m.cursor_end = 7;
     m.retrace_phase = 0;
-    m.video_generation++;
+    raise_generation(m);
 }
 
 static_assert(std::size(kModes) > 0);

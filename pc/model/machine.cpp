@@ -1,9 +1,11 @@
 // The machine's life: power-on state, private and shared mappings, the machine of this
 // process and its lock.
-#include "machine.h"
+#include "pc/model/machine.h"
 
+#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +14,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "video_modes.h"
+#include "pc/model/video_modes.h"
 
 namespace pc {
 namespace {
@@ -33,12 +35,18 @@ void init_shared_sync(Machine& m) {
     pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
     pthread_mutex_init(&m.lock, &ma);
     pthread_mutexattr_destroy(&ma);
+    m.change_seq = 0;
+}
 
-    pthread_condattr_t ca;
-    pthread_condattr_init(&ca);
-    pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
-    pthread_cond_init(&m.changed, &ca);
-    pthread_condattr_destroy(&ca);
+void take_lock(Machine& m) {
+    int rc = pthread_mutex_lock(&m.lock);
+    if (rc == EOWNERDEAD) {
+        // The previous holder died; the machine's data is plain and stays usable.
+        pthread_mutex_consistent(&m.lock);
+    } else if (rc != 0) {
+        std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
+        std::abort();
+    }
 }
 
 Machine* map_anonymous(int flags, int fd) {
@@ -117,17 +125,36 @@ Machine* map_shared_machine(int fd) {
     return m;
 }
 
-MachineLock::MachineLock(Machine& m) : m_(m) {
-    int rc = pthread_mutex_lock(&m_.lock);
-    if (rc == EOWNERDEAD) {
-        // The previous holder died; the machine's data is plain and stays usable.
-        pthread_mutex_consistent(&m_.lock);
-    } else if (rc != 0) {
-        std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
-        std::abort();
-    }
-}
+void lock_machine(Machine& m) { take_lock(m); }
+
+void unlock_machine(Machine& m) { pthread_mutex_unlock(&m.lock); }
+
+MachineLock::MachineLock(Machine& m) : m_(m) { take_lock(m_); }
 
 MachineLock::~MachineLock() { pthread_mutex_unlock(&m_.lock); }
+
+// The futex is not a private one: the machine may be mapped by several processes.
+void signal_change(Machine& m) {
+    __atomic_fetch_add(&m.change_seq, 1u, __ATOMIC_RELEASE);
+    syscall(SYS_futex, &m.change_seq, FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0);
+}
+
+void wait_for_change(Machine& m, int ms) {
+    const uint32_t seen = __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE);
+    pthread_mutex_unlock(&m.lock);
+    timespec timeout{ms / 1000, (ms % 1000) * 1000000L};
+    // Returns at once when a change came between the unlock and the wait (the word differs).
+    syscall(SYS_futex, &m.change_seq, FUTEX_WAIT, seen, &timeout, nullptr, 0);
+    take_lock(m);
+}
+
+bool push_key_locked(Machine& m, uint16_t word) {
+    const uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % kKeyRingSize);
+    if (next == m.key_head % kKeyRingSize) return false;  // full: the key is lost
+    m.key_ring[m.key_tail % kKeyRingSize] = word;
+    m.key_tail = next;
+    signal_change(m);
+    return true;
+}
 
 }  // namespace pc
