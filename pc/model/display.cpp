@@ -236,4 +236,14 @@ void quit_machine(Machine& m) {
 
 bool quit_requested(const Machine& m) { return __atomic_load_n(&m.quit_requested, __ATOMIC_RELAXED) != 0; }
 
+int program_processes(const Machine& m, int32_t (&out)[kMaxProgramProcesses]) {
+    static_assert(sizeof m.program_pids / sizeof m.program_pids[0] == kMaxProgramProcesses);
+    int n = 0;
+    for (const int32_t& slot : m.program_pids) {
+        const int32_t pid = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+        if (pid > 0) out[n++] = pid;
+    }
+    return n;
+}
+
 }  // namespace pc

@@ -120,4 +120,10 @@ void program_name(Machine& m, char (&out)[kProgramNameSize]);
 void quit_machine(Machine& m);
 bool quit_requested(const Machine& m);
 
+// The processes of the programs running on `m` (parent first), read without the lock so that
+// a stuck program cannot hold it up: for a front end that stops and resumes the whole machine
+// with the terminal's job control. Returns how many it wrote to `out`.
+constexpr int kMaxProgramProcesses = 8;
+int program_processes(const Machine& m, int32_t (&out)[kMaxProgramProcesses]);
+
 }  // namespace pc

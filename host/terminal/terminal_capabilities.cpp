@@ -1,0 +1,211 @@
+// What the terminal can show: its colours, its character set, and whether it draws pixels.
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/terminal/terminal_state.h"
+
+namespace host {
+namespace {
+
+// PC colour numbers (bit 0 blue, 1 green, 2 red) to the ANSI order (bit 0 red, 2 blue).
+constexpr short kAnsiOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// How long the terminal may take to answer the questions at start.
+constexpr int kAnswerMs = 150;
+
+bool env_is(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::strcmp(v, value) == 0;
+}
+
+bool env_has(const char* name, const char* part) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::strstr(v, part) != nullptr;
+}
+
+// The answers of the terminal to the questions of choose_pictures.
+struct Answers {
+    bool primary = false;  // the primary device attributes came: all answers are in
+    bool sixel = false;    // attribute 4
+    bool kitty = false;    // the kitty graphics query was answered OK
+    int text_width = 0, text_height = 0;  // the text area in pixels
+};
+
+// Takes the answers out of `bytes`; whatever else came (keys typed meanwhile) stays.
+void take_answers(std::vector<uint8_t>& bytes, Answers& a) {
+    std::vector<uint8_t> rest;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] != 0x1B || i + 1 >= bytes.size()) {
+            rest.push_back(bytes[i++]);
+            continue;
+        }
+        const uint8_t kind = bytes[i + 1];
+        if (kind == '_') {  // APC ... ST: the kitty answer
+            size_t end = i + 2;
+            while (end + 1 < bytes.size() && !(bytes[end] == 0x1B && bytes[end + 1] == '\\')) ++end;
+            if (end + 1 >= bytes.size()) break;  // not all here yet
+            std::string body(bytes.begin() + static_cast<long>(i) + 2, bytes.begin() + static_cast<long>(end));
+            if (body.rfind("Gi=31", 0) == 0 && body.find(";OK") != std::string::npos) a.kitty = true;
+            i = end + 2;
+            continue;
+        }
+        if (kind == '[') {  // CSI: the device attributes or the text area's size
+            size_t end = i + 2;
+            while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+            if (end >= bytes.size()) break;
+            std::string params(bytes.begin() + static_cast<long>(i) + 2, bytes.begin() + static_cast<long>(end));
+            const char final = static_cast<char>(bytes[end]);
+            if (final == 'c' && !params.empty() && params[0] == '?') {
+                a.primary = true;
+                // "?62;4;6c": attribute 4 is sixel graphics.
+                size_t at = 1;
+                while (at < params.size()) {
+                    size_t next = params.find(';', at);
+                    if (next == std::string::npos) next = params.size();
+                    if (params.substr(at, next - at) == "4") a.sixel = true;
+                    at = next + 1;
+                }
+                i = end + 1;
+                continue;
+            }
+            int kind_number = 0, h = 0, w = 0;
+            if (final == 't' && std::sscanf(params.c_str(), "%d;%d;%d", &kind_number, &h, &w) == 3 &&
+                kind_number == 4) {
+                a.text_height = h;
+                a.text_width = w;
+                i = end + 1;
+                continue;
+            }
+        }
+        rest.push_back(bytes[i++]);
+    }
+    rest.insert(rest.end(), bytes.begin() + static_cast<long>(i), bytes.end());
+    bytes.swap(rest);
+}
+
+Answers ask_terminal(Terminal& t) {
+    Answers a;
+    // The kitty query (a 1 x 1 image, not kept), the text area's size, then the primary
+    // device attributes, which every terminal answers and last.
+    const std::string questions = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c";
+    write_all(t, questions);
+    std::vector<uint8_t> bytes;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
+    while (!a.primary) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        uint8_t buf[256];
+        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+        take_answers(bytes, a);
+    }
+    t.pending.insert(t.pending.end(), bytes.begin(), bytes.end());
+    return a;
+}
+
+}  // namespace
+
+Depth colour_depth() {
+    if (!has_colors()) return Depth::mono;
+    const char* ct = std::getenv("COLORTERM");
+    if (ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) {
+        return Depth::direct;
+    }
+    if (tigetflag("RGB") > 0 || tigetflag("Tc") > 0) return Depth::direct;
+    if (COLORS >= 256) return Depth::c256;
+    if (COLORS >= 16) return Depth::ansi16;
+    return Depth::ansi8;
+}
+
+void set_up_colours(Terminal& t) {
+    t.colour = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64;
+    if (!t.colour) return;
+    t.pairs16 = COLORS >= 16 && COLOR_PAIRS >= 1 + 16 * 8;
+    if (t.pairs16) {
+        for (int fg = 0; fg < 16; ++fg) {
+            for (int bg = 0; bg < 8; ++bg) {
+                init_pair(static_cast<short>(1 + fg * 8 + bg),
+                          static_cast<short>(kAnsiOfPc[fg & 7] + (fg & 8)), kAnsiOfPc[bg]);
+            }
+        }
+        return;
+    }
+    // Eight colours, bright foregrounds in bold: pairs 1 to 63, all but black on black.
+    for (int fg = 0; fg < 8; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+            if (fg == 0 && bg == 0) continue;
+            init_pair(static_cast<short>(fg * 8 + bg), kAnsiOfPc[fg], kAnsiOfPc[bg]);
+        }
+    }
+}
+
+// The locale's character type, UTF-8 where the environment names no locale at all (terminals
+// of today are UTF-8). Only LC_CTYPE: the programs' number formats stay those of "C".
+bool choose_ctype(Terminal& t) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    t.saved_ctype = current ? current : "C";
+    std::setlocale(LC_CTYPE, "");
+    auto is_utf8 = [] {
+        const char* set = nl_langinfo(CODESET);
+        return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+    };
+    if (is_utf8()) return true;
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v == nullptr || v[0] == '\0';
+    };
+    if (unset("LC_ALL") && unset("LC_CTYPE") && unset("LANG")) {
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") && is_utf8()) return true;
+    }
+    return false;
+}
+
+void choose_pictures(Terminal& t) {
+    t.pictures = Pictures::symbols;
+    t.cell_width = t.cell_height = 0;
+    const char* asked = std::getenv("PC_TERMINAL_GRAPHICS");
+    const std::string choice = asked != nullptr ? asked : "auto";
+    if (choice == "symbols") return;
+    const bool forced = choice == "sixel" || choice == "kitty";
+    // tmux passes neither protocol on; a terminal of the Linux console shows no pixels.
+    if (!forced && (std::getenv("TMUX") != nullptr || env_is("TERM", "linux"))) return;
+
+    Answers a = ask_terminal(t);
+    if (choice == "sixel") a.sixel = true, a.kitty = false;
+    if (choice == "kitty") a.kitty = true;
+    if (!forced && !a.kitty && (env_has("TERM", "kitty") || std::getenv("KITTY_WINDOW_ID"))) {
+        a.kitty = true;
+    }
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+        ws.ws_col > 0 && ws.ws_row > 0) {
+        t.cell_width = ws.ws_xpixel / ws.ws_col;
+        t.cell_height = ws.ws_ypixel / ws.ws_row;
+    } else if (a.text_width > 0 && a.text_height > 0 && COLS > 0 && LINES > 0) {
+        t.cell_width = a.text_width / COLS;
+        t.cell_height = a.text_height / LINES;
+    }
+    const bool sized = t.cell_width > 0 && t.cell_height > 0;
+    if (a.kitty) {
+        t.pictures = Pictures::kitty;  // the terminal scales where the size is not known
+    } else if (a.sixel && sized) {
+        t.pictures = Pictures::sixel;
+    } else if (a.sixel && forced) {
+        t.pictures = Pictures::sixel;
+        t.cell_width = 10, t.cell_height = 20;  // a guess: the pictures still show
+    }
+}
+
+}  // namespace host
