@@ -2,6 +2,7 @@
 // nearest of 256 colours, or in the nearest of 16 or 8, whatever the terminal offers. Text
 // written over the picture is shown as text cells in its place. Only cells that changed are
 // sent; ncurses is told to repaint everything when text mode comes back.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -44,8 +45,10 @@ void text_colours(const pc::Screen& s, uint8_t ch, int row, int col, uint32_t* f
 }
 
 // The text written over the picture into the cells it covers. Its rows are spread over the
-// picture's rows; its columns stay one a cell, centred on the picture, where the terminal is
-// wide enough (a text of 80 columns in a picture of fewer cells), else spread as well.
+// picture's rows, or where there are more of them than of cells, one a cell from the top, as
+// far down as the lowest line of text needs; its columns stay one a cell, centred on the
+// picture, where the terminal is wide enough (a text of 80 columns in a picture of fewer
+// cells), else spread as well.
 void put_overlay(const Terminal& t, const pc::Screen& s, const PictureLayout& l,
                  std::vector<SymbolCell>& cells) {
     const int rows = s.overlay_rows, columns = s.overlay_columns;
@@ -54,8 +57,17 @@ void put_overlay(const Terminal& t, const pc::Screen& s, const PictureLayout& l,
     if (left + columns > COLS) left = COLS - columns;
     if (left < 0) left = 0;
     const bool one_a_cell = columns <= COLS;
+    // More rows of text than of cells: one a cell, as far down as the lowest text needs.
+    int lowest = 0;
     for (int r = 0; r < rows; ++r) {
-        const int y = r * l.rows / rows;
+        for (int c = 0; c < columns; ++c) {
+            if (s.overlay[r][c] != 0) lowest = r;
+        }
+    }
+    const int shift = rows > l.rows ? std::max(0, lowest - (l.rows - 1)) : 0;
+    for (int r = 0; r < rows; ++r) {
+        const int y = rows > l.rows ? r - shift : r * l.rows / rows;
+        if (y < 0 || y >= l.rows) continue;
         for (int c = 0; c < columns; ++c) {
             const uint8_t ch = s.overlay[r][c];
             if (ch == 0) continue;

@@ -249,6 +249,10 @@ void TmuxPane::resize(int columns, int rows) {
     tmux({"resize-window", "-t", "t", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+void TmuxPane::pipe_output(const std::string& path) {
+    tmux({"pipe-pane", "-O", "-t", "t", "cat >> '" + path + "'"});
+}
+
 std::string TmuxPane::format(const std::string& name) {
     std::string v = tmux({"display-message", "-t", "t", "-p", "#{" + name + "}"});
     while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
