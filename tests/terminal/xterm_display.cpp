@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,22 +77,6 @@ std::optional<std::string> run_tool(const std::vector<std::string>& args, const 
 }
 
 }  // namespace
-
-std::optional<Image> read_png_file(const std::string& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
-    png.format = PNG_FORMAT_RGB;
-    Image img;
-    img.width = static_cast<int>(png.width);
-    img.height = static_cast<int>(png.height);
-    img.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return std::nullopt;
-    }
-    return img;
-}
 
 bool XtermDisplay::available() {
     return !find_tool("Xvfb").empty() && !find_tool("xterm").empty() && !find_tool("xdotool").empty();

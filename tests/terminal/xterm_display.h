@@ -5,19 +5,13 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace termtest {
+#include "tests/terminal/png_image.h"
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;  // 3 bytes a pixel
-    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-std::optional<Image> read_png_file(const std::string& path);
+namespace termtest {
 
 class XtermDisplay {
 public:
