@@ -24,6 +24,9 @@ constexpr int kTickMs = 10;  // input and screen checks
 constexpr auto kSymbolInterval = std::chrono::milliseconds(50);
 constexpr auto kPixelInterval = std::chrono::milliseconds(33);
 constexpr int kNoteProcessesTicks = 25;
+// After the way out, a machine that has not ended by then is ended the hard way, which skips
+// the orderly close: the terminal is put back before that.
+constexpr auto kQuitRestore = std::chrono::milliseconds(1000);
 
 Terminal g_terminal;
 bool g_open = false;
@@ -73,6 +76,10 @@ void run(Terminal& t) {
         if (terminal_was_restored() || !t.output_ok) {
             // Put back by a signal or gone: nothing may be drawn any more.
             std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+            continue;
+        }
+        if (t.quit_at != Clock::time_point{} && Clock::now() - t.quit_at >= kQuitRestore) {
+            restore_terminal_now();
             continue;
         }
         if (++ticks % kNoteProcessesTicks == 0) note_machine_processes(t);
@@ -126,6 +133,7 @@ bool open_terminal(pc::Machine& m) {
     t.pending.clear();
     t.queued.clear();
     for (Clock::time_point& b : t.breaks) b = {};
+    t.quit_at = {};
     t.input_open = true;
     t.showing = Showing::nothing;
     t.full = true;

@@ -44,7 +44,10 @@ void read_keys(Terminal& t, int timeout_ms) {
                     suspend = true;
                     continue;
                 }
-                if (buf[i] == kCtrlC && third_break(t, now)) pc::quit_machine(*t.m);
+                if (buf[i] == kCtrlC && third_break(t, now)) {
+                    pc::quit_machine(*t.m);
+                    if (t.quit_at == Clock::time_point{}) t.quit_at = now;
+                }
                 t.pending.push_back(buf[i]);
             }
             t.last_byte = now;

@@ -160,6 +160,10 @@ void disarm_terminal_restore() {
     sigaction(SIGWINCH, &g_previous_winch, nullptr);
 }
 
+void restore_terminal_now() {
+    if (g_armed.load() && !g_restored.exchange(true)) put_back();
+}
+
 bool terminal_was_restored() { return g_restored.load(); }
 bool take_terminal_resumed() { return g_resumed.exchange(false); }
 bool take_terminal_resized() { return g_resized.exchange(false); }

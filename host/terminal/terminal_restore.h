@@ -23,6 +23,10 @@ void set_terminal_companions(const int* targets, int count);
 // Puts the previous handlers back; the exit hook then does nothing.
 void disarm_terminal_restore();
 
+// Puts the terminal back now, as a signal would (for a process that may be ended without its
+// exit hooks); the front end draws no more.
+void restore_terminal_now();
+
 // The terminal was put back by a signal or at exit: the front end must not draw any more.
 bool terminal_was_restored();
 // Set after a SIGTSTP stop when the process runs on: the terminal must be set up and drawn

@@ -62,6 +62,7 @@ struct Terminal {
     std::deque<uint16_t> queued;
     bool input_open = true;
     Clock::time_point breaks[3] = {};  // the last three Ctrl-C, for the way out
+    Clock::time_point quit_at{};       // when they ended the machine
 
     // screen
     Showing showing = Showing::nothing;
