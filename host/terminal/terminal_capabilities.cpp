@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/terminal/terminal_answers.h"
 #include "host/terminal/terminal_state.h"
 
 namespace host {
@@ -31,69 +32,8 @@ bool env_has(const char* name, const char* part) {
     return v != nullptr && std::strstr(v, part) != nullptr;
 }
 
-// The answers of the terminal to the questions of choose_pictures.
-struct Answers {
-    bool primary = false;  // the primary device attributes came: all answers are in
-    bool sixel = false;    // attribute 4
-    bool kitty = false;    // the kitty graphics query was answered OK
-    int text_width = 0, text_height = 0;  // the text area in pixels
-};
-
-// Takes the answers out of `bytes`; whatever else came (keys typed meanwhile) stays.
-void take_answers(std::vector<uint8_t>& bytes, Answers& a) {
-    std::vector<uint8_t> rest;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        if (bytes[i] != 0x1B || i + 1 >= bytes.size()) {
-            rest.push_back(bytes[i++]);
-            continue;
-        }
-        const uint8_t kind = bytes[i + 1];
-        if (kind == '_') {  // APC ... ST: the kitty answer
-            size_t end = i + 2;
-            while (end + 1 < bytes.size() && !(bytes[end] == 0x1B && bytes[end + 1] == '\\')) ++end;
-            if (end + 1 >= bytes.size()) break;  // not all here yet
-            std::string body(bytes.begin() + static_cast<long>(i) + 2, bytes.begin() + static_cast<long>(end));
-            if (body.rfind("Gi=31", 0) == 0 && body.find(";OK") != std::string::npos) a.kitty = true;
-            i = end + 2;
-            continue;
-        }
-        if (kind == '[') {  // CSI: the device attributes or the text area's size
-            size_t end = i + 2;
-            while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
-            if (end >= bytes.size()) break;
-            std::string params(bytes.begin() + static_cast<long>(i) + 2, bytes.begin() + static_cast<long>(end));
-            const char final = static_cast<char>(bytes[end]);
-            if (final == 'c' && !params.empty() && params[0] == '?') {
-                a.primary = true;
-                // "?62;4;6c": attribute 4 is sixel graphics.
-                size_t at = 1;
-                while (at < params.size()) {
-                    size_t next = params.find(';', at);
-                    if (next == std::string::npos) next = params.size();
-                    if (params.substr(at, next - at) == "4") a.sixel = true;
-                    at = next + 1;
-                }
-                i = end + 1;
-                continue;
-            }
-            int kind_number = 0, h = 0, w = 0;
-            if (final == 't' && std::sscanf(params.c_str(), "%d;%d;%d", &kind_number, &h, &w) == 3 &&
-                kind_number == 4) {
-                a.text_height = h;
-                a.text_width = w;
-                i = end + 1;
-                continue;
-            }
-        }
-        rest.push_back(bytes[i++]);
-    }
-    rest.insert(rest.end(), bytes.begin() + static_cast<long>(i), bytes.end());
-    bytes.swap(rest);
-}
-
-Answers ask_terminal(Terminal& t) {
-    Answers a;
+TerminalAnswers ask_terminal(Terminal& t) {
+    TerminalAnswers a;
     // The kitty query (a 1 x 1 image, not kept), the text area's size, then the primary
     // device attributes, which every terminal answers and last.
     const std::string questions = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c";
@@ -109,7 +49,7 @@ Answers ask_terminal(Terminal& t) {
         const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) break;
         bytes.insert(bytes.end(), buf, buf + n);
-        take_answers(bytes, a);
+        take_terminal_answers(bytes, a);
     }
     t.pending.insert(t.pending.end(), bytes.begin(), bytes.end());
     return a;
@@ -182,7 +122,7 @@ void choose_pictures(Terminal& t) {
     // tmux passes neither protocol on; a terminal of the Linux console shows no pixels.
     if (!forced && (std::getenv("TMUX") != nullptr || env_is("TERM", "linux"))) return;
 
-    Answers a = ask_terminal(t);
+    TerminalAnswers a = ask_terminal(t);
     if (choice == "sixel") a.sixel = true, a.kitty = false;
     if (choice == "kitty") a.kitty = true;
     if (!forced && !a.kitty && (env_has("TERM", "kitty") || std::getenv("KITTY_WINDOW_ID"))) {

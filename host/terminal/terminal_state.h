@@ -20,6 +20,7 @@
 #include "host/terminal/symbol_picture.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_picture.h"
+#include "host/terminal/text_rows.h"
 #include "pc/model/display.h"
 
 namespace host {
@@ -111,9 +112,6 @@ void draw_text(Terminal& t, const pc::Screen& s);
 constexpr int kLeastColumns = pc::kTextColumns;
 constexpr int kLeastRows = 16;
 void show_too_small(Terminal& t);
-// Which of the 25 rows are in view when the terminal has only `lines`: the cursor's row and
-// the rows that changed stay in view, else the view stays where it was.
-int choose_first_row(int first_row, int lines, const bool* changed, int cursor_row);
 
 // --- symbol pictures (terminal_symbols.cpp) ---
 void draw_symbols(Terminal& t, const pc::Screen& s);
