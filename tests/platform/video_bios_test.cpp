@@ -192,14 +192,14 @@ TEST_F(MachineTest, TeletypeControlsWrapAndScroll) {
     EXPECT_EQ(m->cursor_row, 1);
 
     video(0x0200, 0, 0, 0x184F);  // row 25, column 80
-    m->text_memory[24 * 160 + 159] = 0x4F;
+    m->text_memory[24 * pc::kTextRowBytes + 159] = 0x4F;
     teletype("z");
     EXPECT_EQ(m->cursor_row, 24);
     EXPECT_EQ(m->cursor_column, 0);
-    EXPECT_EQ(m->text_memory[23 * 160 + 158], 'z');
-    EXPECT_EQ(m->text_memory[23 * 160 + 159], 0x4F);
-    EXPECT_EQ(m->text_memory[24 * 160 + 158], ' ');
-    EXPECT_EQ(m->text_memory[24 * 160 + 159], 0x07);
+    EXPECT_EQ(m->text_memory[23 * pc::kTextRowBytes + 158], 'z');
+    EXPECT_EQ(m->text_memory[23 * pc::kTextRowBytes + 159], 0x4F);
+    EXPECT_EQ(m->text_memory[24 * pc::kTextRowBytes + 158], ' ');
+    EXPECT_EQ(m->text_memory[24 * pc::kTextRowBytes + 159], 0x07);
     EXPECT_EQ(m->text_memory[0], ' ') << "row 1 scrolled away";
 
     // Graphics: the pixels move up one text row.
