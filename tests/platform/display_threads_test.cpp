@@ -1,6 +1,6 @@
 // A front end takes snapshots on its own thread while the program draws on another: every
 // way a program changes the screen (mode sets, BIOS pixels, stores to A000h and B800h,
-// console text, teletype over graphics, the bell) against take_snapshot, video_generation
+// console text, teletype over graphics, the bell, the graphics library) against take_snapshot, video_generation
 // and push_key. Run under ThreadSanitizer, this is the proof that the lock rule holds; in
 // the other builds it checks that the snapshots stay whole.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "pc/bios.h"
 #include "pc/bus.h"
 #include "pc/console.h"
+#include "pc/graph.h"
 #include "pc/model/display.h"
 #include "pc/model/keys.h"
 #include "pc/model/machine.h"
@@ -86,6 +87,13 @@ void draw_round(int round) {
     video(0x0070, 0x02);  // the extended planar mode
     pixels(100, colour);
     take_keys();
+
+    pc::graph_open();  // the graphics library: lines, text and a clear on mode 12h
+    pc::graph_set_color(colour);
+    for (int16_t i = 0; i < 48; ++i) pc::graph_line(0, static_cast<int16_t>(i * 10), 639, static_cast<int16_t>(479 - i * 10));
+    pc::graph_text(8, 8, "wire");
+    pc::graph_clear();
+    pc::graph_close();
 }
 
 TEST(DisplayThreads, SnapshotsWhileAProgramDraws) {
