@@ -130,6 +130,8 @@ void default_palette(uint16_t colors, uint8_t mode_number, uint8_t out[256][3]) 
     for (int i = 0; i < 256; ++i) std::memcpy(out[i], base[i % n], 3);
 }
 
+std::span<const VideoModeInfo> adapter_modes() { return kModes; }
+
 const VideoModeInfo* find_video_mode(uint16_t ax, uint16_t bx) {
     uint16_t wanted = ax & 0xFF7F;  // AL bit 7 only keeps the memory
     for (const VideoModeInfo& mode : kModes) {
