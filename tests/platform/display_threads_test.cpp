@@ -10,35 +10,32 @@
 #include <memory>
 #include <thread>
 
-#include "pc/bios.h"
+#include "machine_fixture.h"
 #include "pc/bus.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/model/display.h"
 #include "pc/model/keys.h"
 #include "pc/model/machine.h"
-#include "pc/registers.h"
 
 namespace {
 
-pc::Registers video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc::int10(r);
-    return r;
-}
+// The program's side, with the fixture's short forms of the BIOS calls.
+class DisplayThreads : public MachineTest {
+protected:
+    static void pixels(int count, uint8_t colour);
+    static void teletype(const char* text);
+    static void draw_round(int round);
+};
 
-void pixels(int count, uint8_t colour) {
+void DisplayThreads::pixels(int count, uint8_t colour) {
     for (int i = 0; i < count; ++i) {
         video(static_cast<uint16_t>(0x0C00 | colour), 0, static_cast<uint16_t>(i * 7 % 300),
               static_cast<uint16_t>(i % 190));
     }
 }
 
-void teletype(const char* text) {
+void DisplayThreads::teletype(const char* text) {
     for (const char* p = text; *p; ++p) video(static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(*p)), 0x000F);
 }
 
@@ -55,7 +52,7 @@ void take_keys() {
 }
 
 // One round of everything a program does to the screen.
-void draw_round(int round) {
+void DisplayThreads::draw_round(int round) {
     const uint8_t colour = static_cast<uint8_t>(round & 15);
 
     video(0x0003);  // text: stores to B800h, console text with a bell, the cursor
@@ -96,10 +93,7 @@ void draw_round(int round) {
     pc::graph_close();
 }
 
-TEST(DisplayThreads, SnapshotsWhileAProgramDraws) {
-    pc::Machine* m = pc::create_private_machine();
-    pc::attach_machine(m);
-
+TEST_F(DisplayThreads, SnapshotsWhileAProgramDraws) {
     // The program draws until the front end has taken enough snapshots to have met it in
     // every part of a round (a round is quick; a snapshot of a large mode is not).
     constexpr int kMinRounds = 12;
@@ -141,7 +135,11 @@ TEST(DisplayThreads, SnapshotsWhileAProgramDraws) {
                 }
             }
         }
-        if (snapshots % 8 == 0) pc::push_key(*m, pc::char_word('k'));
+        if (snapshots % 8 == 0) {
+            pc::push_key(*m, pc::char_word('k'));
+            char name[pc::kProgramNameSize];
+            pc::program_name(*m, name);
+        }
         std::this_thread::yield();
     }
     program.join();
