@@ -186,6 +186,11 @@ TEST(KalderonCommandLine, StartingViews) {
          boundaries(" 0.000000000", " 0.000000594", "-0.000000371", " 0.000000000")},
         {{"-1", "5", "-1", "1", "ignored"},
          boundaries("-1.000000000", " 1.000000186", "-1.000000186", " 1.000000000")},
+        // Decimal numbers only: hexadecimal reads as 0 (it stops at the x), inf and nan as 0.0.
+        {{"0x0.8", "1", "-1.5", "1.5"},
+         boundaries(" 0.000000000", " 1.000000186", "-1.500000186", " 1.500000000")},
+        {{"inf", "1", "nan", "1"},
+         boundaries(" 0.000000000", " 1.000000186", "-0.000000186", " 1.000000000")},
     };
     for (const Case& c : cases) {
         // The Tab stops the drawing at once and writes the view being drawn.
