@@ -87,10 +87,12 @@ std::string screenshot_json(const pc::Machine& m) {
     const bool visible = m.cursor_start <= m.cursor_end;
     char head[320];
     std::snprintf(head, sizeof head,
-                  "{\"mode\": %u, \"text\": %s, \"width\": %u, \"height\": %u, \"colors\": %u, "
+                  "{\"mode\": %u, \"ax\": %u, \"bx\": %u, \"text\": %s, \"width\": %u, "
+                  "\"height\": %u, \"colors\": %u, "
                   "\"cursor\": {\"col\": %d, \"row\": %d, \"visible\": %s, \"start\": %u, "
                   "\"end\": %u}",
-                  static_cast<unsigned>(m.mode.number), text ? "true" : "false",
+                  static_cast<unsigned>(m.mode.number), static_cast<unsigned>(m.mode.ax),
+                  static_cast<unsigned>(m.mode.bx), text ? "true" : "false",
                   static_cast<unsigned>(m.mode.width), static_cast<unsigned>(m.mode.height),
                   static_cast<unsigned>(m.mode.colors), m.cursor_column + 1, m.cursor_row + 1,
                   visible ? "true" : "false", static_cast<unsigned>(m.cursor_start),

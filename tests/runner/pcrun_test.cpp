@@ -118,7 +118,7 @@ TEST(Pcrun, GraphicsShotsInAllThreeFormats) {
     EXPECT_EQ(s.colors, 16);
     EXPECT_TRUE(s.rows.empty());
     const std::string json = read_file(dir + "/a.json");
-    EXPECT_EQ(json.rfind("{\"mode\": 18, \"text\": false, \"width\": 640, \"height\": 480, \"colors\": 16, ", 0), 0u)
+    EXPECT_EQ(json.rfind("{\"mode\": 18, \"ax\": 18, \"bx\": 0, \"text\": false, \"width\": 640, \"height\": 480, \"colors\": 16, ", 0), 0u)
         << json;
 }
 
