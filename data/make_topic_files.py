@@ -73,7 +73,7 @@ def convert_line(line, where):
     return bytes(out)
 
 
-def build(source, target):
+def convert(source):
     lines = source.read_text(encoding="utf-8").splitlines()
     converted = []
     for number, line in enumerate(lines, 1):
@@ -85,15 +85,26 @@ def build(source, target):
         shown = sum(b not in SWITCHES for b in line)
         if shown + most_switches > MAX_COLUMNS or len(line) > MAX_BYTES:
             sys.exit(f"{source.name}:{number}: line too long ({shown} shown, {len(line)} bytes)")
-    target.write_bytes(b"".join(line + b"\r\n" for line in converted))
-    print(f"{target.name}: {len(converted)} lines, {target.stat().st_size} bytes, "
-          f"at most {most_switches} switches a line")
+    return b"".join(line + b"\r\n" for line in converted), len(converted), most_switches
 
 
 def main():
+    """Writes the topic files; with --check only tells whether they match their sources."""
+    check = sys.argv[1:] == ["--check"]
     here = pathlib.Path(__file__).resolve().parent
+    stale = []
     for source in sorted((here / "topics").glob("text*.txt")):
-        build(source, here / (source.stem + ".tp"))
+        target = here / (source.stem + ".tp")
+        data, lines, most_switches = convert(source)
+        if check:
+            if not target.exists() or target.read_bytes() != data:
+                stale.append(target.name)
+            continue
+        target.write_bytes(data)
+        print(f"{target.name}: {lines} lines, {len(data)} bytes, "
+              f"at most {most_switches} switches a line")
+    if stale:
+        sys.exit(f"{', '.join(stale)}: not made from topics/ (run data/make_topic_files.py)")
 
 
 if __name__ == "__main__":
