@@ -71,7 +71,7 @@ TEST_F(ConsoleTest, OutputRules) {
         {"7 rings and stays", 40, 5, "\a", 40, 5, false, 1},
         {"a glyph moves right", 40, 5, "x", 41, 5, false, 0},
         {"after column 80 the next row", 80, 5, "x", 1, 6, false, 0},
-        {"a full row wraps without scrolling", 1, 24, std::string(80, '-'), 1, 25, false, 0},
+        {"a full row wraps without scrolling", 1, 24, std::string(pc::kTextColumns, '-'), 1, 25, false, 0},
         {"after column 80 of row 25 a scroll", 80, 25, "x", 1, 25, true, 0},
         {"other control bytes are glyphs", 1, 5, std::string("\x1A\x18\x00", 3), 4, 5, false, 0},
     };

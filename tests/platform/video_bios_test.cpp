@@ -98,7 +98,7 @@ TEST_F(MachineTest, CursorShapePositionAndModeQuery) {
 
     r = video(0x0F00);
     EXPECT_EQ(r.al(), 0x03);
-    EXPECT_EQ(r.ah(), 80);
+    EXPECT_EQ(r.ah(), pc::kTextColumns);
     set_mode(0x0070, 0x02);
     EXPECT_EQ(video(0x0F00).ah(), 100);
 }
