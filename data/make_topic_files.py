@@ -2,7 +2,7 @@
 """Builds the topic files text01.tp .. text05.tp from topics/*.txt.
 
 The sources are UTF-8 with Polish letters. The topic files are bytes of the screen's code
-page (pc/codepage.tsv): every Polish letter at its own byte (a with ogonek 0x86, l with
+page (pc/model/codepage.tsv): every Polish letter at its own byte (a with ogonek 0x86, l with
 stroke 0x92, capital L with stroke 0x9C, ...); lines end in CR LF. A character the code page
 lacks, a control character, or one whose byte the viewer takes for a colour switch is refused.
 
@@ -39,7 +39,7 @@ def read_codepage(path):
     return table
 
 
-CODEPAGE = read_codepage(pathlib.Path(__file__).resolve().parent.parent / "pc" / "codepage.tsv")
+CODEPAGE = read_codepage(pathlib.Path(__file__).resolve().parent.parent / "pc" / "model" / "codepage.tsv")
 
 
 def to_codepage(text, where):
