@@ -77,7 +77,6 @@ struct Terminal {
     std::unique_ptr<SymbolPicture> symbols;
     std::vector<SymbolCell> picture, shown_picture;
     PictureLayout layout;
-    uint8_t overlay[pc::kMaxOverlayRows][pc::kMaxOverlayColumns] = {};  // as last shown
     std::vector<uint8_t> scaled;     // pixel pictures at their size on the screen
     std::vector<uint32_t> rgb;
     PixelLayout pixel_layout;
