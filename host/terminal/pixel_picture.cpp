@@ -54,4 +54,31 @@ void scale_indices(const uint8_t* indices, int width, int height, const uint8_t 
     }
 }
 
+void limit_colours(std::vector<uint8_t>& indices, const uint8_t palette[256][3], int registers) {
+    if (registers >= 256 || registers < 1) return;
+    size_t count[256] = {};
+    for (uint8_t i : indices) ++count[i];
+    int order[256];
+    for (int c = 0; c < 256; ++c) order[c] = c;
+    std::stable_sort(order, order + 256, [&](int a, int b) { return count[a] > count[b]; });
+    if (count[order[registers]] == 0) return;  // no more colours than registers
+    uint8_t to[256];
+    for (int c = 0; c < 256; ++c) {
+        int best = order[0];
+        long best_d = -1;
+        for (int k = 0; k < registers; ++k) {
+            const int o = order[k];
+            long d = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                const long diff = static_cast<long>(palette[c][ch]) - palette[o][ch];
+                d += diff * diff;
+            }
+            if (best_d < 0 || d < best_d) best = o, best_d = d;
+            if (d == 0) break;
+        }
+        to[c] = static_cast<uint8_t>(best);
+    }
+    for (uint8_t& i : indices) i = to[i];
+}
+
 }  // namespace host

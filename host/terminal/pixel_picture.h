@@ -28,4 +28,9 @@ PixelLayout fit_pixels(int width, int height, int area_width, int area_height);
 void scale_indices(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],
                    int out_width, int out_height, std::vector<uint8_t>& out);
 
+// Makes `indices` use at most `registers` colours, for a sixel terminal with fewer colour
+// registers than the screen has colours: the colours most pixels have stay, every other pixel
+// takes the nearest of them.
+void limit_colours(std::vector<uint8_t>& indices, const uint8_t palette[256][3], int registers);
+
 }  // namespace host

@@ -41,11 +41,15 @@ void encode_sixel(const uint8_t* indices, int width, int height, const uint8_t p
     append_number(out, width);
     out += ';';
     append_number(out, height);
+    // Registers numbered from 0 in the order of the palette: a terminal may have few.
+    int reg[256] = {};
+    int registers = 0;
     for (int c = 0; c < 256; ++c) {
         if (!used[c]) continue;
+        reg[c] = registers++;
         // Colours in percent, rounded to the nearest.
         out += '#';
-        append_number(out, c);
+        append_number(out, reg[c]);
         out += ";2;";
         for (int k = 0; k < 3; ++k) {
             if (k > 0) out += ';';
@@ -75,7 +79,7 @@ void encode_sixel(const uint8_t* indices, int width, int height, const uint8_t p
             if (!first) out += '$';  // back to the band's start for the next colour
             first = false;
             out += '#';
-            append_number(out, c);
+            append_number(out, reg[c]);
             const uint8_t* line = &bits[static_cast<size_t>(c) * width];
             // Trailing empty sixels need not be sent.
             int end = width;

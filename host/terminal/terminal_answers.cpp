@@ -42,6 +42,13 @@ void take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
                 i = end + 1;
                 continue;
             }
+            int item = 0, status = 0, registers = 0;
+            if (final == 'S' && std::sscanf(params.c_str(), "?%d;%d;%d", &item, &status, &registers) == 3 &&
+                item == 1) {
+                if (status == 0 && registers > 0) a.colour_registers = registers;
+                i = end + 1;
+                continue;
+            }
             int kind_number = 0, h = 0, w = 0;
             if (final == 't' && std::sscanf(params.c_str(), "%d;%d;%d", &kind_number, &h, &w) == 3 &&
                 kind_number == 4) {

@@ -1,5 +1,6 @@
 // The terminal's answers to the questions the front end asks at start: the primary device
-// attributes (attribute 4: sixel graphics), the kitty graphics query, the text area's size.
+// attributes (attribute 4: sixel graphics), the kitty graphics query, the text area's size,
+// the number of sixel colour registers.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ struct TerminalAnswers {
     bool sixel = false;    // attribute 4
     bool kitty = false;    // the kitty graphics query (image 31) was answered OK
     int text_width = 0, text_height = 0;  // the text area in pixels (CSI 4 ; h ; w t)
+    int colour_registers = 0;  // sixel colour registers (CSI ? 1 ; 0 ; n S), 0: not told
 };
 
 // Takes the whole answers out of `bytes` into `a`; whatever else came (keys typed meanwhile)

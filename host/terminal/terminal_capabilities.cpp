@@ -34,9 +34,10 @@ bool env_has(const char* name, const char* part) {
 
 TerminalAnswers ask_terminal(Terminal& t) {
     TerminalAnswers a;
-    // The kitty query (a 1 x 1 image, not kept), the text area's size, then the primary
-    // device attributes, which every terminal answers and last.
-    const std::string questions = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c";
+    // The kitty query (a 1 x 1 image, not kept), the text area's size, the sixel colour
+    // registers, then the primary device attributes, which every terminal answers and last.
+    const std::string questions =
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[?1;1;0S\x1b[c";
     write_all(t, questions);
     std::vector<uint8_t> bytes;
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
@@ -137,6 +138,7 @@ void choose_pictures(Terminal& t) {
         t.cell_width = a.text_width / COLS;
         t.cell_height = a.text_height / LINES;
     }
+    t.colour_registers = a.colour_registers > 0 ? a.colour_registers : 256;
     const bool sized = t.cell_width > 0 && t.cell_height > 0;
     if (a.kitty) {
         t.pictures = Pictures::kitty;  // the terminal scales where the size is not known

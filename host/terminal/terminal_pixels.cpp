@@ -48,6 +48,7 @@ void draw_pixels(Terminal& t, const pc::Screen& s) {
     out += buf;
     const PixelLayout& l = t.pixel_layout;
     if (t.pictures == Pictures::sixel) {
+        limit_colours(t.scaled, s.palette, t.colour_registers);
         encode_sixel(t.scaled.data(), l.width, l.height, s.palette, out);
     } else {
         t.rgb.resize(t.scaled.size());

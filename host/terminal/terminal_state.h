@@ -49,6 +49,7 @@ struct Terminal {
     Depth depth = Depth::mono;
     Pictures pictures = Pictures::symbols;
     int cell_width = 0, cell_height = 0;  // pixels of a cell where the terminal tells them
+    int colour_registers = 256;           // colours a sixel image may have
     std::vector<TerminalKey> described;
     std::string enter_screen;  // what puts the terminal into its screen mode again
     std::string hide_cursor, show_cursor;

@@ -55,6 +55,21 @@ TEST(PixelPicture, EnlargedPixelsRepeatAndThinLinesSurviveMakingSmaller) {
     for (int y = 0; y < 30; ++y) EXPECT_EQ(out[y * 30 + 14], 4) << y;
 }
 
+TEST(PixelPicture, FewerColourRegistersKeepTheCommonColoursAndTakeTheNearest) {
+    uint8_t palette[256][3] = {};
+    palette[1][0] = 200;             // kept: most pixels
+    palette[2][1] = 200;             // kept
+    palette[3][0] = 190;             // nearest is 1
+    palette[4][1] = 180, palette[4][0] = 10;  // nearest is 2
+    std::vector<uint8_t> pixels = {1, 1, 1, 2, 2, 3, 4, 0, 0, 0, 0};
+    std::vector<uint8_t> limited = pixels;
+    host::limit_colours(limited, palette, 3);
+    EXPECT_EQ(limited, (std::vector<uint8_t>{1, 1, 1, 2, 2, 1, 2, 0, 0, 0, 0}));
+    limited = pixels;
+    host::limit_colours(limited, palette, 5);  // room for all
+    EXPECT_EQ(limited, pixels);
+}
+
 // A decoder of the sixel images the encoder writes: colours by register, bands, runs.
 struct Decoded {
     int width = 0, height = 0;
@@ -117,9 +132,17 @@ Decoded decode_sixel(const std::string& s) {
     return d;
 }
 
+// Every pixel in its colour, the colours in per cent, the registers numbered from 0 (so that
+// a terminal of 16 registers takes a picture of 16 colours from a palette of 256).
 TEST(SixelEncoder, EveryPixelInItsColourAndTheColoursInPerCent) {
+    // Colours whose per cent values tell them apart.
     uint8_t palette[256][3] = {};
-    for (int c = 0; c < 256; ++c) palette[c][0] = static_cast<uint8_t>(c), palette[c][1] = 0xAA, palette[c][2] = 0xFF;
+    for (int c = 0; c < 256; ++c) {
+        palette[c][0] = static_cast<uint8_t>((c % 16) * 17);
+        palette[c][1] = static_cast<uint8_t>((c / 16) * 17);
+        palette[c][2] = 0xAA;
+    }
+    auto percent = [&](int c, int k) { return (palette[c][k] * 100 + 127) / 255; };
     std::mt19937 rng(3);
     // Sizes that end inside a band, runs long and short, and many colours in one band.
     for (auto [w, h, colours] : {std::tuple{13, 10, 4}, std::tuple{640, 7, 16}, std::tuple{40, 12, 256}}) {
@@ -132,10 +155,15 @@ TEST(SixelEncoder, EveryPixelInItsColourAndTheColoursInPerCent) {
         Decoded d = decode_sixel(out);
         ASSERT_EQ(d.width, w);
         ASSERT_EQ(d.height, h);
-        for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(d.pixels[i], pixels[i]) << "pixel " << i << " of " << w << " x " << h;
-        EXPECT_EQ(d.colours[2][0], 1);  // 2 of 255 is 0.8 per cent
-        EXPECT_EQ(d.colours[2][1], 67);
-        EXPECT_EQ(d.colours[2][2], 100);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const int r = d.pixels[i];
+            ASSERT_TRUE(r >= 0 && r < colours) << "pixel " << i << " of " << w << " x " << h << ": register " << r;
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(d.colours[r][k], percent(pixels[i], k)) << "pixel " << i << " of " << w << " x " << h;
+            }
+        }
+        EXPECT_EQ(percent(2, 0), 13);  // 34 of 255 is 13.3 per cent
+        EXPECT_EQ(percent(2, 2), 67);
     }
 }
 
@@ -166,6 +194,15 @@ TEST(TerminalAnswers, SixelKittyAndTheTextAreaAmongKeys) {
         EXPECT_EQ(a.text_width, r.width) << r.bytes.substr(1);
         EXPECT_EQ(a.text_height, r.height) << r.bytes.substr(1);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), r.rest) << r.bytes.substr(1);
+    }
+    // The sixel colour registers; a refusal (status 3) tells none.
+    for (auto [answer, registers] : {std::pair{"\x1b[?1;0;16S\x1b[?62;4c", 16}, std::pair{"\x1b[?1;3;0S\x1b[?62;4c", 0}}) {
+        std::string text = answer;
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        host::TerminalAnswers a;
+        host::take_terminal_answers(bytes, a);
+        EXPECT_EQ(a.colour_registers, registers) << text.substr(1);
+        EXPECT_TRUE(a.primary && a.sixel && bytes.empty()) << text.substr(1);
     }
 }
 
