@@ -21,6 +21,8 @@ constexpr short kAnsiOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_
 
 // How long the terminal may take to answer the questions at start.
 constexpr int kAnswerMs = 150;
+// How long answers that come later (over a slow link) are still taken out of the keys.
+constexpr auto kLateAnswers = std::chrono::seconds(5);
 
 bool env_is(const char* name, const char* value) {
     const char* v = std::getenv(name);
@@ -32,8 +34,8 @@ bool env_has(const char* name, const char* part) {
     return v != nullptr && std::strstr(v, part) != nullptr;
 }
 
-TerminalAnswers ask_terminal(Terminal& t) {
-    TerminalAnswers a;
+// Asks, and waits a moment for the answers; those that come later are taken from the keys.
+void ask_terminal(Terminal& t) {
     // The kitty query (a 1 x 1 image, not kept), the text area's size, the sixel colour
     // registers, then the primary device attributes, which every terminal answers and last.
     const std::string questions =
@@ -41,7 +43,7 @@ TerminalAnswers ask_terminal(Terminal& t) {
     write_all(t, questions);
     std::vector<uint8_t> bytes;
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
-    while (!a.primary) {
+    while (!t.answers.primary) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0) break;
         pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -50,10 +52,42 @@ TerminalAnswers ask_terminal(Terminal& t) {
         const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) break;
         bytes.insert(bytes.end(), buf, buf + n);
-        take_terminal_answers(bytes, a);
+        take_terminal_answers(bytes, t.answers);
     }
     t.pending.insert(t.pending.end(), bytes.begin(), bytes.end());
-    return a;
+    if (!t.answers.primary) t.answers_until = Clock::now() + kLateAnswers;
+}
+
+// The way of showing pictures from the answers so far, the environment and the choice asked for.
+void apply_answers(Terminal& t) {
+    TerminalAnswers a = t.answers;
+    const std::string& choice = t.graphics_choice;
+    const bool forced = choice == "sixel" || choice == "kitty";
+    if (choice == "sixel") a.sixel = true, a.kitty = false;
+    if (choice == "kitty") a.kitty = true;
+    if (!forced && !a.kitty && (env_has("TERM", "kitty") || std::getenv("KITTY_WINDOW_ID"))) {
+        a.kitty = true;
+    }
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+        ws.ws_col > 0 && ws.ws_row > 0) {
+        t.cell_width = ws.ws_xpixel / ws.ws_col;
+        t.cell_height = ws.ws_ypixel / ws.ws_row;
+    } else if (a.text_width > 0 && a.text_height > 0 && COLS > 0 && LINES > 0) {
+        t.cell_width = a.text_width / COLS;
+        t.cell_height = a.text_height / LINES;
+    }
+    t.colour_registers = a.colour_registers > 0 ? a.colour_registers : 256;
+    const bool sized = t.cell_width > 0 && t.cell_height > 0;
+    t.pictures = Pictures::symbols;
+    if (a.kitty) {
+        t.pictures = Pictures::kitty;  // the terminal scales where the size is not known
+    } else if (a.sixel && sized) {
+        t.pictures = Pictures::sixel;
+    } else if (a.sixel && forced) {
+        t.pictures = Pictures::sixel;
+        t.cell_width = 10, t.cell_height = 20;  // a guess: the pictures still show
+    }
 }
 
 }  // namespace
@@ -116,38 +150,29 @@ bool choose_ctype(Terminal& t) {
 void choose_pictures(Terminal& t) {
     t.pictures = Pictures::symbols;
     t.cell_width = t.cell_height = 0;
+    t.answers = TerminalAnswers{};
+    t.answers_until = {};
     const char* asked = std::getenv("PC_TERMINAL_GRAPHICS");
-    const std::string choice = asked != nullptr ? asked : "auto";
-    if (choice == "symbols") return;
-    const bool forced = choice == "sixel" || choice == "kitty";
-    // tmux passes neither protocol on; a terminal of the Linux console shows no pixels.
-    if (!forced && (std::getenv("TMUX") != nullptr || env_is("TERM", "linux"))) return;
+    t.graphics_choice = asked != nullptr ? asked : "auto";
+    if (t.graphics_choice == "symbols") return;
+    const bool forced = t.graphics_choice == "sixel" || t.graphics_choice == "kitty";
+    // tmux and GNU screen pass neither protocol on; the Linux console shows no pixels.
+    if (!forced && (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+                    env_is("TERM", "linux"))) {
+        return;
+    }
+    ask_terminal(t);
+    apply_answers(t);
+}
 
-    TerminalAnswers a = ask_terminal(t);
-    if (choice == "sixel") a.sixel = true, a.kitty = false;
-    if (choice == "kitty") a.kitty = true;
-    if (!forced && !a.kitty && (env_has("TERM", "kitty") || std::getenv("KITTY_WINDOW_ID"))) {
-        a.kitty = true;
-    }
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
-        ws.ws_col > 0 && ws.ws_row > 0) {
-        t.cell_width = ws.ws_xpixel / ws.ws_col;
-        t.cell_height = ws.ws_ypixel / ws.ws_row;
-    } else if (a.text_width > 0 && a.text_height > 0 && COLS > 0 && LINES > 0) {
-        t.cell_width = a.text_width / COLS;
-        t.cell_height = a.text_height / LINES;
-    }
-    t.colour_registers = a.colour_registers > 0 ? a.colour_registers : 256;
-    const bool sized = t.cell_width > 0 && t.cell_height > 0;
-    if (a.kitty) {
-        t.pictures = Pictures::kitty;  // the terminal scales where the size is not known
-    } else if (a.sixel && sized) {
-        t.pictures = Pictures::sixel;
-    } else if (a.sixel && forced) {
-        t.pictures = Pictures::sixel;
-        t.cell_width = 10, t.cell_height = 20;  // a guess: the pictures still show
-    }
+void take_late_answers(Terminal& t) {
+    if (t.answers_until == Clock::time_point{}) return;
+    take_terminal_answers(t.pending, t.answers);
+    if (!t.answers.primary && Clock::now() < t.answers_until) return;
+    t.answers_until = {};
+    const Pictures before = t.pictures;
+    apply_answers(t);
+    if (t.pictures != before) t.full = true;
 }
 
 }  // namespace host

@@ -57,6 +57,7 @@ void read_keys(Terminal& t, int timeout_ms) {
     } else if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         t.input_open = false;
     }
+    take_late_answers(t);
     if (!t.pending.empty()) {
         bool at_rest = Clock::now() - t.last_byte >= kEscDelay;
         std::vector<uint16_t> words;

@@ -18,6 +18,7 @@
 #include "host/terminal/cell_colours.h"
 #include "host/terminal/pixel_picture.h"
 #include "host/terminal/symbol_picture.h"
+#include "host/terminal/terminal_answers.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_picture.h"
 #include "host/terminal/text_rows.h"
@@ -50,6 +51,9 @@ struct Terminal {
     Pictures pictures = Pictures::symbols;
     int cell_width = 0, cell_height = 0;  // pixels of a cell where the terminal tells them
     int colour_registers = 256;           // colours a sixel image may have
+    std::string graphics_choice;          // PC_TERMINAL_GRAPHICS, "auto" when not set
+    TerminalAnswers answers;              // what the terminal answered so far
+    Clock::time_point answers_until{};    // answers still awaited until then
     std::vector<TerminalKey> described;
     std::string enter_screen;  // what puts the terminal into its screen mode again
     std::string hide_cursor, show_cursor;
@@ -104,6 +108,9 @@ bool choose_ctype(Terminal& t);
 // Asks the terminal which image protocol it shows and the size of its cells; before the
 // thread starts, with a short time-out. PC_TERMINAL_GRAPHICS overrides the choice.
 void choose_pictures(Terminal& t);
+// Answers that came after the wait, taken out of the keys read (they are no keys), and the
+// choice made again with them once all are in or the wait for them is over.
+void take_late_answers(Terminal& t);
 
 // --- text cells (terminal_text.cpp) ---
 void choose_glyphs(Terminal& t);
