@@ -21,11 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/pcrun_options.h"
+#include "host/run_recording.h"
 #include "host/screenshot.h"
 #include "host/script_player.h"
 #include "pc/host_link.h"
@@ -65,6 +67,15 @@ int open_transcript(const host::RunOptions& o) {
     if (o.transcript.empty()) return -1;
     const int fd = open(o.transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) host::fail("cannot write the transcript " + o.transcript + ": " + std::strerror(errno));
+    return fd;
+}
+
+// The --record file, opened before anything starts so that a folder that cannot be written
+// is reported at once and the program is not started.
+int open_recording(const host::RunOptions& o) {
+    if (o.record.empty()) return -1;
+    const int fd = open(o.record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) host::fail("cannot write the recording " + o.record + ": " + std::strerror(errno));
     return fd;
 }
 
@@ -143,10 +154,19 @@ struct Run {
     bool end_shot_taken = false;
 };
 
+// The picture the recording took goes into its file without the lock, so that the program
+// runs on meanwhile.
+void store_recording(pc::Machine& m, host::RunRecording* recording) {
+    if (recording == nullptr) return;
+    pc::unlock_machine(m);
+    recording->store();
+    pc::lock_machine(m);
+}
+
 // Answers the program's reports from the key script until the program ends, the time is up,
-// the script runs out or the front end is closed.
+// the script runs out or the front end is closed; takes the recording's pictures meanwhile.
 Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
-          const host::RunOptions& o, double timeout) {
+          const host::RunOptions& o, double timeout, host::RunRecording* recording) {
     Run run;
     const uint64_t start = now_ns();
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
@@ -157,18 +177,21 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             break;
         }
         if (m.link.request_seq != m.link.answer_seq) {
+            if (recording != nullptr) recording->at_report(m, now_ns());
             const bool exiting = m.link.request == static_cast<uint8_t>(pc::LinkRequest::exit);
             if (exiting) {
                 // The end screen: --shot and the script's last shots, before the program goes.
                 if (!o.shot.empty()) host::take_screenshot(m, o.shot);
                 player.answer(m);
                 run.end_shot_taken = true;
+                store_recording(m, recording);
                 continue;
             }
             if (player.answer(m) == host::ScriptPlayer::Outcome::ran_out) {
                 run.ending = Ending::ran_out;
                 break;
             }
+            store_recording(m, recording);
             continue;
         }
         const uint64_t now = now_ns();
@@ -177,7 +200,13 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             break;
         }
         // Wake at least every quarter second: the program may die holding the lock.
-        pc::wait_for_change(m, static_cast<int>(std::min<uint64_t>(deadline - now, 250000000ull) / 1000000 + 1));
+        int wait_ms = static_cast<int>(std::min<uint64_t>(deadline - now, 250000000ull) / 1000000 + 1);
+        if (recording != nullptr) {
+            recording->at_tick(m, now);
+            store_recording(m, recording);
+            wait_ms = std::min(wait_ms, recording->ms_until_due(now_ns()));
+        }
+        pc::wait_for_change(m, wait_ms);
     }
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
@@ -220,6 +249,7 @@ int main(int argc, char** argv) {
     if (access(program.c_str(), X_OK) != 0) host::fail("cannot run the program " + program + ": not executable");
 
     const int transcript_fd = open_transcript(o);
+    const int record_fd = open_recording(o);
     int machine_fd = -1;
     pc::Machine& m = make_machine(o, &machine_fd);
     pass_to_program(machine_fd, transcript_fd);
@@ -235,16 +265,27 @@ int main(int argc, char** argv) {
         if (!shown || !o.steps.empty()) player.begin(m);
     }
     const double timeout = o.timeout >= 0 ? o.timeout : (shown ? 0 : 60);
+    std::unique_ptr<host::RunRecording> recording;
+    if (record_fd >= 0) {
+        recording = std::make_unique<host::RunRecording>(record_fd, o.record, !shown);
+        pc::MachineLock lock(m);
+        recording->begin(m);
+    }
 
     const pid_t child = start_program(m, program, o);
     ChildWatch watch(m, child);
-    const Run run = drive(m, player, watch, o, timeout);
+    const Run run = drive(m, player, watch, o, timeout, recording.get());
     // Whatever is left of the program's process group goes now.
     kill(-child, SIGKILL);
     const int status = watch.finish();
     if (!run.end_shot_taken && !o.shot.empty()) {
         pc::MachineLock lock(m);
         host::take_screenshot(m, o.shot);
+    }
+    if (recording != nullptr) {
+        pc::MachineLock lock(m);
+        std::string error;
+        if (!recording->finish(m, now_ns(), error)) std::fprintf(stderr, "pcrun: %s\n", error.c_str());
     }
     pc::close_front_end(m);
     return exit_code(run, status, timeout);
