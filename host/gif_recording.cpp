@@ -39,14 +39,14 @@ std::string gif_error(int code) {
     return text != nullptr ? text : "GIF error";
 }
 
-// The frame's delay, then nothing of the frame before is disposed of (every frame covers the
-// whole logical screen).
-bool put_delay(GifFileType* gif, uint64_t delay_cs) {
+// The frame's delay and transparent index; each frame is drawn over the one before, which
+// stays (a frame holds only what changed).
+bool put_control(GifFileType* gif, int delay_cs, int transparent) {
     GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.DisposalMode = DISPOSE_DO_NOT;
     gcb.UserInputFlag = false;
-    gcb.DelayTime = static_cast<int>(delay_cs);
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    gcb.DelayTime = delay_cs;
+    gcb.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
     GifByteType block[4];
     const size_t n = EGifGCBToExtension(&gcb, block);
     return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), block) == GIF_OK;
@@ -101,7 +101,11 @@ struct BlackTable {
 }  // namespace
 
 GifRecording::GifRecording(int fd, std::string path)
-    : fd_(fd), path_(std::move(path)), shown_(std::make_unique<Picture>()), taken_(std::make_unique<Picture>()) {}
+    : fd_(fd),
+      path_(std::move(path)),
+      shown_(std::make_unique<Picture>()),
+      taken_(std::make_unique<Picture>()),
+      kept_(std::make_unique<Picture>()) {}
 
 GifRecording::~GifRecording() {
     if (spool_ != nullptr) EGifCloseFile(spool_, nullptr);
@@ -123,10 +127,13 @@ void GifRecording::take_picture(const pc::Screen& s, Picture& p) {
     pc::render_indices(s, p.indices.data(), true);
 }
 
-bool GifRecording::same_picture(const Picture& a, const Picture& b) {
+bool GifRecording::same_colours(const Picture& a, const Picture& b) {
     return a.width == b.width && a.height == b.height && a.colors == b.colors &&
-           std::memcmp(a.palette, b.palette, static_cast<size_t>(a.colors) * 3) == 0 &&
-           a.indices == b.indices;
+           std::memcmp(a.palette, b.palette, static_cast<size_t>(a.colors) * 3) == 0;
+}
+
+bool GifRecording::same_picture(const Picture& a, const Picture& b) {
+    return same_colours(a, b) && a.indices == b.indices;
 }
 
 void GifRecording::add(const pc::Screen& s, uint64_t time_ns) {
@@ -143,6 +150,8 @@ void GifRecording::add(const pc::Screen& s, uint64_t time_ns) {
         const uint64_t delay = now_cs > shown_->start_cs ? now_cs - shown_->start_cs : 0;
         if (delay >= kShortestDelayCs) {
             keep(*shown_, delay);
+            std::swap(kept_, shown_);
+            have_kept_ = true;
             taken_->start_cs = now_cs;
         } else {
             taken_->start_cs = shown_->start_cs;  // the picture shown too briefly gives way
@@ -173,27 +182,68 @@ bool GifRecording::start_spool() {
 void GifRecording::keep(const Picture& p, uint64_t delay_cs) {
     if (!error_.empty()) return;
     if (spool_ == nullptr && !start_spool()) return;
-    GifColorType colours[256];
-    for (int i = 0; i < p.colors; ++i) colours[i] = {p.palette[i][0], p.palette[i][1], p.palette[i][2]};
-    ColorMapObject* map = GifMakeMapObject(p.colors, colours);
-    if (map == nullptr) {
-        fail("out of memory");
-        return;
-    }
     // A picture held longer than one frame's delay can say is kept as several frames.
-    while (delay_cs > 0) {
+    FrameKind kind = have_kept_ && same_colours(*kept_, p) ? FrameKind::changes : FrameKind::whole;
+    while (delay_cs > 0 && error_.empty()) {
         const uint64_t part = std::min(delay_cs, kLongestDelayCs);
         delay_cs -= part;
-        if (EGifPutImageDesc(spool_, 0, 0, p.width, p.height, false, map) != GIF_OK ||
-            EGifPutLine(spool_, const_cast<GifPixelType*>(p.indices.data()), p.width * p.height) != GIF_OK) {
-            fail(gif_error(spool_->Error));
-            break;
-        }
-        delays_.push_back(static_cast<uint16_t>(part));
-        max_width_ = std::max(max_width_, p.width);
-        max_height_ = std::max(max_height_, p.height);
+        if (!put_frame(p, kind, static_cast<uint16_t>(part))) fail(gif_error(spool_->Error));
+        kind = FrameKind::repeat;
     }
+    max_width_ = std::max(max_width_, p.width);
+    max_height_ = std::max(max_height_, p.height);
+}
+
+// One frame of `p`: the whole picture, the rectangle in which it differs from the picture kept
+// last (its unchanged pixels transparent when the table has room for one more colour), or for
+// a repeat of the frame before one pixel of it.
+bool GifRecording::put_frame(const Picture& p, FrameKind kind, uint16_t delay_cs) {
+    const bool since_kept = kind == FrameKind::changes;
+    int x0 = 0, y0 = 0, x1 = p.width, y1 = p.height;  // the rectangle, [x0, x1) x [y0, y1)
+    const bool whole = kind == FrameKind::whole;
+    if (!whole) {
+        x0 = p.width, y0 = p.height, x1 = 0, y1 = 0;
+        if (since_kept) {
+            for (int y = 0; y < p.height; ++y) {
+                const uint8_t* a = p.indices.data() + static_cast<size_t>(y) * p.width;
+                const uint8_t* b = kept_->indices.data() + static_cast<size_t>(y) * p.width;
+                if (std::memcmp(a, b, static_cast<size_t>(p.width)) == 0) continue;
+                y0 = std::min(y0, y);
+                y1 = y + 1;
+                int l = 0, r = p.width;
+                while (a[l] == b[l]) ++l;
+                while (a[r - 1] == b[r - 1]) --r;
+                x0 = std::min(x0, l);
+                x1 = std::max(x1, r);
+            }
+        }
+        if (x1 <= x0 || y1 <= y0) x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    }
+    const int w = x1 - x0, h = y1 - y0;
+    const int transparent = since_kept && p.colors < 256 ? p.colors : -1;
+    GifColorType colours[256] = {};
+    for (int i = 0; i < p.colors; ++i) colours[i] = {p.palette[i][0], p.palette[i][1], p.palette[i][2]};
+    ColorMapObject* map = GifMakeMapObject(transparent >= 0 ? p.colors * 2 : p.colors, colours);
+    if (map == nullptr) return false;
+    rect_.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* a = p.indices.data() + static_cast<size_t>(y + y0) * p.width + x0;
+        uint8_t* out = rect_.data() + static_cast<size_t>(y) * w;
+        if (transparent < 0) {
+            std::memcpy(out, a, static_cast<size_t>(w));
+            continue;
+        }
+        const uint8_t* b = kept_->indices.data() + static_cast<size_t>(y + y0) * p.width + x0;
+        for (int x = 0; x < w; ++x) out[x] = a[x] == b[x] ? static_cast<uint8_t>(transparent) : a[x];
+    }
+    const bool ok = EGifPutImageDesc(spool_, x0, y0, w, h, false, map) == GIF_OK &&
+                    EGifPutLine(spool_, rect_.data(), w * h) == GIF_OK;
     GifFreeMapObject(map);
+    if (ok) {
+        frames_.push_back({delay_cs, static_cast<int16_t>(transparent), static_cast<uint16_t>(p.width),
+                           static_cast<uint16_t>(p.height), whole});
+    }
+    return ok;
 }
 
 bool GifRecording::finish(uint64_t end_ns, std::string& error) {
@@ -263,17 +313,20 @@ bool GifRecording::copy_to_file(std::string& error) {
             why = "unexpected record in the temporary file";
             break;
         }
-        if (DGifGetImageDesc(in) != GIF_OK || in->Image.ColorMap == nullptr || frame >= delays_.size()) {
+        if (DGifGetImageDesc(in) != GIF_OK || in->Image.ColorMap == nullptr || frame >= frames_.size()) {
             why = "cannot read the temporary file back";
             break;
         }
+        const Frame& f = frames_[frame++];
         const int w = in->Image.Width, h = in->Image.Height;
-        if (!put_delay(out, delays_[frame++])) {
+        const int left = (W - f.picture_width) / 2, top = (H - f.picture_height) / 2;
+        if (!put_control(out, f.delay_cs, f.transparent)) {
             why = gif_error(out->Error);
             break;
         }
-        if (w == W && h == H) {
-            bool ok = EGifPutImageDesc(out, 0, 0, W, H, false, in->Image.ColorMap) == GIF_OK;
+        if (!f.whole || (w == W && h == H)) {
+            bool ok = EGifPutImageDesc(out, in->Image.Left + left, in->Image.Top + top, w, h, false,
+                                       in->Image.ColorMap) == GIF_OK;
             int code_size = 0;
             GifByteType* block = nullptr;
             ok = ok && DGifGetCode(in, &code_size, &block) == GIF_OK && EGifPutCode(out, code_size, block) == GIF_OK;
@@ -284,7 +337,6 @@ bool GifRecording::copy_to_file(std::string& error) {
             continue;
         }
         const BlackTable table(*in->Image.ColorMap);
-        const int left = (W - w) / 2, top = (H - h) / 2;
         bool ok = table.map != nullptr && EGifPutImageDesc(out, 0, 0, W, H, false, table.map) == GIF_OK;
         for (int y = 0; ok && y < H; ++y) {
             std::fill(line.begin(), line.end(), static_cast<GifPixelType>(table.black));

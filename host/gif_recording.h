@@ -8,9 +8,14 @@
 // total stays exact; a picture replaced within less than 2/100 s (the shortest delay GIF
 // players keep) gives way to the one that replaced it.
 //
+// A frame after the first of a picture of the same size and colours holds only the rectangle
+// that changed, its unchanged pixels transparent where the colour table leaves room for that,
+// so that a box moving over a picture costs little.
+//
 // The file's logical screen is the largest picture met, known only at the end: frames are
 // encoded as they come into a temporary file and copied into the real one by finish(),
-// without encoding them again, a smaller picture centred on black. The file loops forever.
+// without encoding them again, a smaller picture centred on black (the first frame of such a
+// picture is encoded again with its black surround). The file loops forever.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +47,7 @@ public:
     bool finish(uint64_t end_ns, std::string& error);
 
     // Frames in the file so far (the picture still shown is not counted yet).
-    int frames() const { return static_cast<int>(delays_.size()); }
+    int frames() const { return static_cast<int>(frames_.size()); }
 
 private:
     struct Picture {
@@ -53,9 +58,21 @@ private:
         uint64_t start_cs = 0;  // when it appeared, in hundredths of a second
     };
 
+    // A frame in the temporary file: its delay, its transparent index (-1: none) and the
+    // picture it belongs to; `whole` when it holds the whole picture.
+    struct Frame {
+        uint16_t delay_cs = 0;
+        int16_t transparent = -1;
+        uint16_t picture_width = 0, picture_height = 0;
+        bool whole = true;
+    };
+
     static void take_picture(const pc::Screen& s, Picture& p);
     static bool same_picture(const Picture& a, const Picture& b);
+    static bool same_colours(const Picture& a, const Picture& b);
     void keep(const Picture& p, uint64_t delay_cs);  // into the temporary file
+    enum class FrameKind { whole, changes, repeat };
+    bool put_frame(const Picture& p, FrameKind kind, uint16_t delay_cs);
     bool start_spool();
     bool copy_to_file(std::string& error);
     void fail(const std::string& why);
@@ -65,16 +82,19 @@ private:
     std::string error_;
     bool finished_ = false;
 
-    // The picture shown now (held until another comes) and the one just taken.
-    std::unique_ptr<Picture> shown_, taken_;
+    // The picture shown now (held until another comes), the one just taken, and the one the
+    // last frame showed.
+    std::unique_ptr<Picture> shown_, taken_, kept_;
     bool have_shown_ = false;
+    bool have_kept_ = false;
+    std::vector<uint8_t> rect_;  // the pixels of a frame's rectangle
     uint64_t origin_ns_ = 0;
     bool have_origin_ = false;
 
-    // The frames so far: encoded in `spool_file_`, their delays and the largest size.
+    // The frames so far: encoded in `spool_file_`, what they are and the largest size.
     FILE* spool_file_ = nullptr;
     GifFileType* spool_ = nullptr;
-    std::vector<uint16_t> delays_;
+    std::vector<Frame> frames_;
     int max_width_ = 0, max_height_ = 0;
 };
 

@@ -8,11 +8,6 @@
 
 namespace rectest {
 
-uint32_t GifFrame::rgb(int x, int y) const {
-    const auto& c = colours.at(indices.at(static_cast<size_t>(y) * width + x));
-    return (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
-}
-
 int GifFile::total_delay_cs() const {
     int sum = 0;
     for (const GifFrame& f : frames) sum += f.delay_cs;
@@ -34,6 +29,8 @@ GifFile read_gif(const std::string& path) {
     }
     out.width = gif->SWidth;
     out.height = gif->SHeight;
+    std::vector<uint8_t> indices(static_cast<size_t>(out.width) * out.height, 0);
+    std::vector<uint32_t> screen(indices.size(), 0);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
@@ -51,14 +48,30 @@ GifFile read_gif(const std::string& path) {
         f.width = image.ImageDesc.Width;
         f.height = image.ImageDesc.Height;
         GraphicsControlBlock gcb{};
-        if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) f.delay_cs = gcb.DelayTime;
+        if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
+            f.delay_cs = gcb.DelayTime;
+            f.transparent = gcb.TransparentColor;
+            f.disposal = gcb.DisposalMode;
+        }
         const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
         if (map != nullptr) {
             for (int c = 0; c < map->ColorCount; ++c) {
                 f.colours.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
             }
         }
-        f.indices.assign(image.RasterBits, image.RasterBits + static_cast<size_t>(f.width) * f.height);
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const uint8_t v = image.RasterBits[static_cast<size_t>(y) * f.width + x];
+                const int sx = f.left + x, sy = f.top + y;
+                if (v == f.transparent || sx >= out.width || sy >= out.height) continue;
+                const size_t at = static_cast<size_t>(sy) * out.width + sx;
+                indices[at] = v;
+                const auto& c = f.colours.at(v);
+                screen[at] = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+            }
+        f.indices = indices;
+        f.screen = screen;
+        f.screen_width = out.width;
         out.frames.push_back(std::move(f));
     }
     DGifCloseFile(gif, nullptr);

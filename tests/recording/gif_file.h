@@ -8,12 +8,20 @@
 
 namespace rectest {
 
+// A frame as stored (its rectangle, table and control block) and the logical screen as it
+// shows after the frame is drawn over the ones before.
 struct GifFrame {
-    int left = 0, top = 0, width = 0, height = 0;
-    int delay_cs = -1;  // from the frame's graphics control block; -1 without one
+    int left = 0, top = 0, width = 0, height = 0;  // the frame's rectangle
+    int delay_cs = -1;     // from the frame's graphics control block; -1 without one
+    int transparent = -1;  // its transparent index, -1 for none
+    int disposal = -1;
     std::vector<std::array<uint8_t, 3>> colours;  // the frame's own colour table
+    // The logical screen after the frame: for each pixel the index it was last drawn with
+    // (in the table of the frame that drew it) and its colour.
     std::vector<uint8_t> indices;
-    uint32_t rgb(int x, int y) const;  // 0x00RRGGBB of a pixel of the frame
+    std::vector<uint32_t> screen;
+    int screen_width = 0;
+    uint32_t rgb(int x, int y) const { return screen.at(static_cast<size_t>(y) * screen_width + x); }
 };
 
 struct GifFile {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include <gif_lib.h>
 
 #include "gif_file.h"
 #include "pc/model/render.h"
@@ -99,15 +102,46 @@ TEST_F(Recording, UnchangedPicturesLengthenTheFrameAndDelaysFollowTheRunningTime
     const pc::Screen* pictures[] = {a.get(), b.get(), c.get()};
     for (int i = 0; i < 3; ++i) {
         const rectest::GifFrame& g = f.frames[i];
-        EXPECT_EQ(g.left, 0);
-        EXPECT_EQ(g.width, 320);
         EXPECT_EQ(g.indices, indices(*pictures[i])) << i;
-        ASSERT_EQ(g.colours.size(), 16u);
+        EXPECT_EQ(g.disposal, DISPOSE_DO_NOT);
+        // The first frame is whole; the others hold what changed, over a transparent 16.
+        ASSERT_EQ(g.colours.size(), i == 0 ? 16u : 32u);
+        EXPECT_EQ(g.transparent, i == 0 ? -1 : 16);
         for (int k = 0; k < 16; ++k) {
             EXPECT_EQ(g.colours[k][0], pictures[i]->palette[k][0]);
             EXPECT_EQ(g.colours[k][2], pictures[i]->palette[k][2]);
         }
     }
+}
+
+TEST_F(Recording, AFrameHoldsTheRectangleThatChanged) {
+    auto a = graphics(640, 480, 16, 1);
+    auto b = graphics(640, 480, 16, 1);
+    for (int x = 100; x < 200; ++x) b->pixels[300 * 640 + x] = 15;  // a line
+    b->pixels[310 * 640 + 150] = 14;
+    auto c = graphics(640, 480, 256, 1);  // 256 colours leave no room for a transparent one
+    auto d = graphics(640, 480, 256, 1);
+    d->pixels[5 * 640 + 7] = 200;
+    rec_->add(*a, 0);
+    rec_->add(*b, 100 * kMs);
+    rec_->add(*c, 200 * kMs);
+    rec_->add(*d, 300 * kMs);
+    const GifFile f = finish(400 * kMs);
+    ASSERT_EQ(f.frames.size(), 4u);
+    const rectest::GifFrame& g = f.frames[1];
+    EXPECT_EQ(g.left, 100);
+    EXPECT_EQ(g.top, 300);
+    EXPECT_EQ(g.width, 100);
+    EXPECT_EQ(g.height, 11);
+    EXPECT_EQ(g.indices, indices(*b));
+    EXPECT_EQ(f.frames[2].width, 640);  // other colours: a whole frame
+    EXPECT_EQ(f.frames[2].height, 480);
+    EXPECT_EQ(f.frames[2].indices, indices(*c));
+    EXPECT_EQ(f.frames[3].transparent, -1);
+    EXPECT_EQ(f.frames[3].left, 7);
+    EXPECT_EQ(f.frames[3].top, 5);
+    EXPECT_EQ(f.frames[3].width * f.frames[3].height, 1);
+    EXPECT_EQ(f.frames[3].indices, indices(*d));
 }
 
 TEST_F(Recording, AChangedPaletteIsANewFrame) {
@@ -157,11 +191,25 @@ TEST_F(Recording, TheLargestPictureIsTheScreenAndSmallerOnesAreCentredOnBlack) {
     rec_->add(*help, 0);
     rec_->add(*big, 500 * kMs);
     rec_->add(*small, 1000 * kMs);
-    const GifFile f = finish(1500 * kMs);
-    ASSERT_EQ(f.frames.size(), 3u);
+    auto small2 = graphics(320, 200, 16, 5);
+    std::memcpy(small2->palette, small->palette, sizeof small->palette);
+    small2->pixels[10 * 320 + 20] ^= 1;  // what changed is placed where the picture is
+    rec_->add(*small2, 1500 * kMs);
+    const GifFile f = finish(2000 * kMs);
+    ASSERT_EQ(f.frames.size(), 4u);
     EXPECT_EQ(f.width, 640);
     EXPECT_EQ(f.height, 480);
-    for (const auto& g : f.frames) {
+    EXPECT_EQ(f.frames[3].left, 160 + 20);
+    EXPECT_EQ(f.frames[3].top, 140 + 10);
+    EXPECT_EQ(f.frames[3].width * f.frames[3].height, 1);
+    EXPECT_EQ(f.frames[3].indices[150 * 640 + 180], small2->pixels[10 * 320 + 20]);
+    for (size_t i = 0; i < 640 * 480; ++i) {
+        if (i != 150 * 640 + 180) {
+            ASSERT_EQ(f.frames[3].indices[i], f.frames[2].indices[i]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const auto& g = f.frames[k];
         EXPECT_EQ(g.left, 0);
         EXPECT_EQ(g.top, 0);
         EXPECT_EQ(g.width, 640);

@@ -52,8 +52,6 @@ TEST(RecordEndToEnd, MeshviewFramesAreTheShotsTakenAtTheSameRetraceStarts) {
     ASSERT_EQ(f.frames.size(), 62u);
     for (int k = 0; k < 60; ++k) {
         const rectest::GifFrame& g = f.frames[k];
-        ASSERT_EQ(g.width, 640);
-        ASSERT_EQ(g.height, 480);
         const pctest::Pixels pgm = pctest::read_pgm(numbered(dir, 2 * k + 1, ".pgm"));
         ASSERT_EQ(g.indices, pgm.data) << "frame " << k;
         const rectest::RgbPicture png = rectest::read_png(numbered(dir, 2 * k + 2, ".png"));
