@@ -7,7 +7,7 @@
 // its children too) and maps the machine through PC_MACHINE_FD. The front end, when one is
 // shown, runs in pcrun's own process. pcrun's own exit codes: 124 when it ended the program
 // (timeout, or the key script ran out while the program waited for a key), 125 when it could
-// not start the program.
+// not start the program or could not write a screenshot or the transcript.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -63,10 +63,14 @@ uint64_t now_ns() {
     return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
 }
 
+// Opened before the program starts, so a transcript that cannot be written stops pcrun at
+// once. The open does not wait (a FIFO without a reader is refused); the writes then do.
 int open_transcript(const host::RunOptions& o) {
     if (o.transcript.empty()) return -1;
-    const int fd = open(o.transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = open(o.transcript.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) host::fail("cannot write the transcript " + o.transcript + ": " + std::strerror(errno));
+    fcntl(fd, F_SETFL, O_APPEND);
     return fd;
 }
 
@@ -74,8 +78,9 @@ int open_transcript(const host::RunOptions& o) {
 // is reported at once and the program is not started.
 int open_recording(const host::RunOptions& o) {
     if (o.record.empty()) return -1;
-    const int fd = open(o.record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = open(o.record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) host::fail("cannot write the recording " + o.record + ": " + std::strerror(errno));
+    fcntl(fd, F_SETFL, 0);
     return fd;
 }
 
@@ -152,6 +157,7 @@ enum class Ending { program, timeout, ran_out, quit };
 struct Run {
     Ending ending = Ending::program;
     bool end_shot_taken = false;
+    bool shot_failed = false;  // a screenshot or the recording asked for could not be written
 };
 
 // The picture the recording took goes into its file without the lock, so that the program
@@ -181,7 +187,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             const bool exiting = m.link.request == static_cast<uint8_t>(pc::LinkRequest::exit);
             if (exiting) {
                 // The end screen: --shot and the script's last shots, before the program goes.
-                if (!o.shot.empty()) host::take_screenshot(m, o.shot);
+                if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.shot_failed = true;
                 player.answer(m);
                 run.end_shot_taken = true;
                 store_recording(m, recording);
@@ -211,7 +217,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
     if (run.ending == Ending::ran_out && !o.shot.empty()) {
-        host::take_screenshot(m, o.shot);
+        if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
         run.end_shot_taken = true;
     }
     pc::unlock_machine(m);
@@ -219,6 +225,9 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
 }
 
 int exit_code(const Run& run, int status, double timeout) {
+    // A screenshot or recording asked for and not written (its reason is already on standard error) is
+    // pcrun's failure, whatever the program did.
+    if (run.shot_failed) return host::kCannotStart;
     switch (run.ending) {
         case Ending::timeout:
             std::fprintf(stderr, "pcrun: timeout: the program ran for %g seconds; ended it\n", timeout);
@@ -274,18 +283,22 @@ int main(int argc, char** argv) {
 
     const pid_t child = start_program(m, program, o);
     ChildWatch watch(m, child);
-    const Run run = drive(m, player, watch, o, timeout, recording.get());
+    Run run = drive(m, player, watch, o, timeout, recording.get());
     // Whatever is left of the program's process group goes now.
     kill(-child, SIGKILL);
     const int status = watch.finish();
     if (!run.end_shot_taken && !o.shot.empty()) {
         pc::MachineLock lock(m);
-        host::take_screenshot(m, o.shot);
+        if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
     }
+    if (player.shot_failed()) run.shot_failed = true;
     if (recording != nullptr) {
         pc::MachineLock lock(m);
         std::string error;
-        if (!recording->finish(m, now_ns(), error)) std::fprintf(stderr, "pcrun: %s\n", error.c_str());
+        if (!recording->finish(m, now_ns(), error)) {
+            std::fprintf(stderr, "pcrun: cannot write the recording %s\n", error.c_str());
+            run.shot_failed = true;
+        }
     }
     pc::close_front_end(m);
     return exit_code(run, status, timeout);
