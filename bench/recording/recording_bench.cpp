@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "host/gif_recording.h"
+#include "host/png_writer.h"
+#include "pc/model/render.h"
 
 namespace {
 
@@ -96,6 +98,20 @@ void record(benchmark::State& state, int w, int h, Content content) {
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 
+void png(benchmark::State& state, int w, int h, Content content) {
+    const auto frames = pictures(w, h, content);
+    std::vector<uint32_t> rgb(static_cast<size_t>(w) * h);
+    for (auto _ : state) {
+        for (const auto& s : frames) {
+            pc::render_rgb(*s, rgb.data(), true);
+            if (!host::write_png("/dev/null", rgb.data(), w, h)) state.SkipWithError("png");
+        }
+    }
+    const double frames_done = static_cast<double>(state.iterations()) * kFrames;
+    state.counters["frames/s"] = benchmark::Counter(frames_done, benchmark::Counter::kIsRate);
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+
 BENCHMARK_CAPTURE(record, wire_640x480, 640, 480, Content::wire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(record, wire_1024x768, 1024, 768, Content::wire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(record, rings_640x480, 640, 480, Content::rings)->Unit(benchmark::kMillisecond);
@@ -104,6 +120,10 @@ BENCHMARK_CAPTURE(record, busy_640x480, 640, 480, Content::busy)->Unit(benchmark
 BENCHMARK_CAPTURE(record, busy_1024x768, 1024, 768, Content::busy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(record, same_640x480, 640, 480, Content::same)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(record, same_1024x768, 1024, 768, Content::same)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(png, wire_640x480, 640, 480, Content::wire)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(png, wire_1024x768, 1024, 768, Content::wire)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(png, rings_640x480, 640, 480, Content::rings)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(png, rings_1024x768, 1024, 768, Content::rings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
