@@ -25,5 +25,5 @@ shoot tutormenu       "Down Down shot:$out/tutormenu.png Esc" ./tutormenu
 # Two seconds of the turning torus (120 retrace starts), and a zoom: the box made smaller and
 # moved, the view inside it drawn, twice.
 record meshview-turning "frame:120 Space" ./meshview torus.asc
-record kalderon-zooming "F4 PgUp PgUp PgUp PgUp C-Left C-Left C-Left Enter PgUp PgUp PgUp PgUp C-Left C-Left C-Left Enter Esc" \
+record kalderon-zooming "F4 PgUp PgUp PgUp PgUp C-Left Enter PgUp PgUp PgUp PgUp C-Left Enter Esc" \
     ./kalderon -0.7487 -0.7467 0.0997 0.1012
