@@ -1,5 +1,5 @@
 // pcrun: makes a machine, runs a program on it, drives it from a key script, takes
-// screenshots, and exits with the program's exit code.
+// screenshots, records the screen, and exits with the program's exit code.
 //
 //   pcrun [options] -- PROGRAM [ARGS...]
 //
@@ -7,7 +7,7 @@
 // its children too) and maps the machine through PC_MACHINE_FD. The front end, when one is
 // shown, runs in pcrun's own process. pcrun's own exit codes: 124 when it ended the program
 // (timeout, or the key script ran out while the program waited for a key), 125 when it could
-// not start the program or could not write a screenshot or the transcript.
+// not start the program or could not write a screenshot, the recording or the transcript.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -225,8 +225,8 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
 }
 
 int exit_code(const Run& run, int status, double timeout) {
-    // A screenshot or recording asked for and not written (its reason is already on standard error) is
-    // pcrun's failure, whatever the program did.
+    // A screenshot or recording asked for and not written (its reason is already on standard
+    // error) is pcrun's failure, whatever the program did.
     if (run.shot_failed) return host::kCannotStart;
     switch (run.ending) {
         case Ending::timeout:
