@@ -178,7 +178,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             break;
         }
         if (m.link.request_seq != m.link.answer_seq) {
-            if (recording != nullptr) recording->at_report(m, now_ns());
+            if (recording != nullptr) recording->at_report(m, pc::monotonic_ns());
             const bool exiting = m.link.request == static_cast<uint8_t>(pc::LinkRequest::exit);
             if (exiting) {
                 // The end screen: --shot and the script's last shots, before the program goes.
@@ -205,7 +205,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
         if (recording != nullptr) {
             recording->at_tick(m, now);
             store_recording(m, recording);
-            wait_ms = std::min(wait_ms, recording->ms_until_due(now_ns()));
+            wait_ms = std::min(wait_ms, recording->ms_until_due(pc::monotonic_ns()));
         }
         pc::wait_for_change(m, wait_ms);
     }
@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
     if (recording != nullptr) {
         pc::MachineLock lock(m);
         std::string error;
-        if (!recording->finish(m, now_ns(), error)) {
+        if (!recording->finish(m, pc::monotonic_ns(), error)) {
             std::fprintf(stderr, "pcrun: cannot write the recording %s\n", error.c_str());
             run.shot_failed = true;
         }
