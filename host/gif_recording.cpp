@@ -118,12 +118,13 @@ void GifRecording::fail(const std::string& why) {
 }
 
 void GifRecording::take_picture(const pc::Screen& s, Picture& p) {
-    p.width = s.width;
-    p.height = s.height;
+    // Text mode is always drawn as 80 x 25 cells of 8 x 16.
+    p.width = s.text ? pc::kTextColumns * pc::kCellWidth : s.width;
+    p.height = s.text ? pc::kTextRows * pc::kCellHeight : s.height;
     p.colors = power_of_two_colours(s.colors);
     std::memset(p.palette, 0, sizeof p.palette);
     std::memcpy(p.palette, s.palette, static_cast<size_t>(std::min(s.colors, 256)) * 3);
-    p.indices.resize(static_cast<size_t>(s.width) * s.height);
+    p.indices.resize(static_cast<size_t>(p.width) * p.height);
     pc::render_indices(s, p.indices.data(), true);
 }
 
