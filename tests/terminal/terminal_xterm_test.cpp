@@ -82,7 +82,7 @@ protected:
 };
 
 // F4's picture, the Tab text and the zoom box of PageUp, each pixel for pixel as pcrun's PNG
-// has it, at 1:1 in a window of 720 x 520 pixels (120 x 40 cells of 6 x 13).
+// has it, then the help screen again in text cells, at 1:1 in a window of 720 x 520 pixels (120 x 40 cells of 6 x 13).
 TEST_F(TerminalInXterm, KalderonPicturesPixelForPixel) {
     auto ref = pctest::run_pcrun({"--keys", "F4 shot:" + dir_ + "/f4.png Tab shot:" + dir_ +
                                              "/tab.png Tab PgUp shot:" + dir_ + "/box.png Esc"},
@@ -114,6 +114,19 @@ TEST_F(TerminalInXterm, KalderonPicturesPixelForPixel) {
     ASSERT_TRUE(x_->keys({"Tab", "Prior"}));
     EXPECT_TRUE(wait_for([&](const Image& img) { return (wrong = mismatches(img, *box, at.x, at.y)) == 0; }))
         << "zoom box: " << wrong << " pixels differ";
+    // Insert: the help screen in text cells, the picture gone from the window (no pixel of
+    // its green, which xterm's own colours do not have) and text there.
+    ASSERT_TRUE(x_->keys({"Insert"}));
+    int green = -1, text = -1;
+    EXPECT_TRUE(wait_for([&](const Image& img) {
+        green = text = 0;
+        for (size_t i = 0; i < img.rgb.size(); i += 3) {
+            const uint8_t* p = &img.rgb[i];
+            green += std::abs(p[0] - 0x00) <= 3 && std::abs(p[1] - 0xAA) <= 3 && std::abs(p[2] - 0x00) <= 3;
+            text += p[0] > 100 && p[1] > 100 && p[2] > 100;
+        }
+        return green == 0 && text > 1000;
+    })) << green << " pixels of the picture's green left, " << text << " of text";
     ASSERT_TRUE(x_->keys({"Escape"}));
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (!x_->ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
