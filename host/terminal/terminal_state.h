@@ -134,7 +134,8 @@ std::vector<TerminalKey> described_keys();
 
 // --- stopping and resuming (terminal_suspend.cpp) ---
 // Ctrl-Z: stops every process of the machine and this one, with the terminal as it was
-// found; back from `fg`, resumes them all and draws everything again.
+// found; back from `fg`, resumes them all and draws everything again. Nothing where no shell
+// could resume them (the process group of the session's leader).
 void suspend_machine(Terminal& t);
 // The machine's processes, kept where the SIGTSTP handler finds them.
 void note_machine_processes(Terminal& t);

@@ -32,6 +32,9 @@ void note_machine_processes(Terminal& t) {
 }
 
 void suspend_machine(Terminal& t) {
+    // In the process group of the session's leader there is no shell with job control to
+    // resume it (a program started by a shell script, by ssh with a command, ...): no stop.
+    if (getpgrp() == getsid(0)) return;
     note_machine_processes(t);
     // Handled on this thread: the handler stops the machine, puts the terminal back and
     // stops this process; it returns once `fg` lets them all go on.
