@@ -13,6 +13,13 @@ constexpr int kImageId = 1;
 }  // namespace
 
 void draw_pixels(Terminal& t, const pc::Screen& s) {
+    const int cw = t.cell_width, ch = t.cell_height;
+    // A sixel picture leaves the last row free: an image that reached it would scroll the screen.
+    const int lines = t.pictures == Pictures::sixel && LINES > 1 ? LINES - 1 : LINES;
+    if (cw > 0 && ch > 0 && fit_pixels(s.width, s.height, COLS * cw, lines * ch).width <= 0) {
+        draw_symbols(t, s);  // no room for pixels at all
+        return;
+    }
     const bool full = t.full || t.showing != Showing::picture || t.pixel_columns != COLS ||
                       t.pixel_rows != LINES;
     std::string& out = t.out;
@@ -24,13 +31,9 @@ void draw_pixels(Terminal& t, const pc::Screen& s) {
         // Clearing the screen also takes a terminal's earlier sixel images away.
         out += "\x1b[0m\x1b[40m\x1b[2J";
     }
-    const int cw = t.cell_width, ch = t.cell_height;
     int column = 0, row = 0;
     if (cw > 0 && ch > 0) {
-        // A sixel image that reached the last row would scroll the screen: one row is left.
-        const int lines = t.pictures == Pictures::sixel && LINES > 1 ? LINES - 1 : LINES;
         PixelLayout l = fit_pixels(s.width, s.height, COLS * cw, lines * ch);
-        if (l.width <= 0) return;
         column = l.left / cw;
         row = l.top / ch;
         scale_indices(s.pixels, s.width, s.height, s.palette, l.width, l.height, t.scaled);
