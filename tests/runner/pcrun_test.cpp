@@ -177,6 +177,23 @@ TEST(Pcrun, TimeoutEndsTheWholeProcessGroup) {
     EXPECT_TRUE(process_gone(child));
 }
 
+// A program killed while it holds the machine's lock blocks nobody: pcrun reports the kill at
+// once, and a parent waiting for such a child goes on and ends as usual.
+TEST(Pcrun, ProgramKilledHoldingTheLockBlocksNobody) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult alone = run_pcrun({"--timeout", "30"}, kProgram, {"write:a", "die-locked"});
+    EXPECT_EQ(alone.exit_code, 128 + SIGKILL) << alone.stderr_text;
+    EXPECT_EQ(alone.transcript, "a");
+
+    const std::string dir = dir_with_program();
+    const RunResult parent = run_pcrun({"--timeout", "30", "--keys", "x"}, kProgram,
+                                       {"exec:write:c,die-locked", "write:back", "key"}, dir);
+    EXPECT_EQ(parent.exit_code, 0) << parent.stderr_text;
+    EXPECT_EQ(parent.transcript, "crc=137back[120]");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 20.0);
+}
+
 TEST(Pcrun, CannotStartGives125WithoutRunning) {
     const std::string dir = pctest::make_temp_dir();
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
