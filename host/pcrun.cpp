@@ -16,11 +16,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +143,44 @@ struct ChildWatch {
     ~ChildWatch() { finish(); }
 };
 
+// The time-out holds even when the program keeps the machine's lock and never lets go (the
+// loop below would wait for the lock for ever): shortly after the deadline this thread ends
+// the program's process group, which frees the lock, as it is robust.
+class DeadlineGuard {
+public:
+    DeadlineGuard(pid_t group, double timeout) {
+        if (timeout <= 0) return;
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(timeout + 0.5));
+        thread_ = std::thread([this, group, deadline] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!done_cv_.wait_until(lock, deadline, [this] { return done_; })) {
+                fired_ = true;
+                kill(-group, SIGKILL);
+            }
+        });
+    }
+    // The run is over: the guard stands down.
+    void stand_down() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    ~DeadlineGuard() { stand_down(); }
+    bool fired() const { return fired_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
 enum class Ending { program, timeout, ran_out, quit };
 
 struct Run {
@@ -246,7 +287,10 @@ int main(int argc, char** argv) {
 
     const pid_t child = start_program(m, program, o);
     ChildWatch watch(m, child);
+    DeadlineGuard guard(child, timeout);
     Run run = drive(m, player, watch, o, timeout);
+    guard.stand_down();
+    if (guard.fired()) run.ending = Ending::timeout;
     // Whatever is left of the program's process group goes now.
     kill(-child, SIGKILL);
     const int status = watch.finish();

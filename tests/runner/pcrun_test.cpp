@@ -194,6 +194,16 @@ TEST(Pcrun, ProgramKilledHoldingTheLockBlocksNobody) {
     EXPECT_LT(seconds, 20.0);
 }
 
+TEST(Pcrun, TimeoutHoldsWhenTheProgramNeverLetsGoOfTheLock) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run_pcrun({"--timeout", "1", "--shot", "end.json"}, kProgram, {"write:x", "spin-locked"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exit_code, 124);
+    EXPECT_TRUE(contains(r.stderr_text, "timeout")) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "x");
+    EXPECT_LT(seconds, 20.0);
+}
+
 TEST(Pcrun, CannotStartGives125WithoutRunning) {
     const std::string dir = pctest::make_temp_dir();
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
