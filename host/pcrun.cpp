@@ -75,6 +75,15 @@ int open_transcript(const host::RunOptions& o) {
     return fd;
 }
 
+// False, with the reason on standard error, when a write of the program's transcript failed.
+bool transcript_complete(const pc::Machine& m, const host::RunOptions& o) {
+    const int error = __atomic_load_n(&m.link.transcript_error, __ATOMIC_RELAXED);
+    if (o.transcript.empty() || error == 0) return true;
+    std::fprintf(stderr, "pcrun: cannot write the transcript %s: %s\n", o.transcript.c_str(),
+                 std::strerror(error));
+    return false;
+}
+
 // A machine in shared memory set up as the options say, its descriptor in `fd`.
 pc::Machine& make_machine(const host::RunOptions& o, int* fd) {
     pc::Machine* m = pc::create_shared_machine(fd);
@@ -186,7 +195,7 @@ enum class Ending { program, timeout, ran_out, quit };
 struct Run {
     Ending ending = Ending::program;
     bool end_shot_taken = false;
-    bool shot_failed = false;  // a screenshot asked for could not be written
+    bool shot_failed = false;  // a screenshot or the transcript could not be written
 };
 
 // Answers the program's reports from the key script until the program ends, the time is up,
@@ -236,8 +245,8 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
 }
 
 int exit_code(const Run& run, int status, double timeout) {
-    // A screenshot asked for and not written (its reason is already on standard error) is
-    // pcrun's failure, whatever the program did.
+    // A screenshot or transcript asked for and not written (the reason is already on
+    // standard error) is pcrun's failure, whatever the program did.
     if (run.shot_failed) return host::kCannotStart;
     switch (run.ending) {
         case Ending::timeout:
@@ -299,6 +308,7 @@ int main(int argc, char** argv) {
         if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
     }
     if (player.shot_failed()) run.shot_failed = true;
+    if (!transcript_complete(m, o)) run.shot_failed = true;
     pc::close_front_end(m);
     return exit_code(run, status, timeout);
 }

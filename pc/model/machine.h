@@ -15,8 +15,8 @@
 //   torn as on a real screen, never undefined.
 // - The graphics controller, sequencer and retrace state belong to the program alone and are
 //   used without the lock.
-// - video_generation, bell_count, change_seq and program_pids are atomics: raised by their
-//   writers with the lock held or not, read anywhere without it.
+// - video_generation, bell_count, change_seq, program_pids and link.transcript_error are
+//   atomics: raised by their writers with the lock held or not, read anywhere without it.
 // - Waiting for a change never holds anything another process could be left waiting on:
 //   wait_for_change sleeps on the futex word change_seq, which keeps no per-waiter state, so
 //   a process that dies at any moment blocks nobody; every wait is bounded.
@@ -86,6 +86,7 @@ struct HostLink {
     int32_t frame_countdown = -1; // retrace starts until the next report; -1: never
     uint8_t stop = 0;             // 1: the host wants the program ended (exit code in stop_code)
     uint8_t stop_code = 0;
+    int32_t transcript_error = 0; // errno of a failed transcript write (atomic); 0: none
 };
 
 struct Machine {

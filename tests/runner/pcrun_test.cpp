@@ -254,9 +254,9 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
     }
 }
 
-// A screenshot that cannot be written when it is taken is pcrun's failure too: 125 and the
-// reason, after the program has run.
-TEST(Pcrun, ShotThatFailsAtTheEndGives125) {
+// A screenshot or transcript that cannot be written when it is taken is pcrun's failure too:
+// 125 and the reason, after the program has run.
+TEST(Pcrun, WriteThatFailsDuringTheRunGives125) {
     const std::string dir = pctest::make_temp_dir();
     const RunResult text_pgm = run_pcrun({"--shot", "end.pgm"}, kProgram, {"write:ran", "exit:3"}, dir);
     EXPECT_EQ(text_pgm.exit_code, 125);
@@ -267,6 +267,9 @@ TEST(Pcrun, ShotThatFailsAtTheEndGives125) {
     EXPECT_EQ(script_shot.exit_code, 125);
     EXPECT_TRUE(contains(script_shot.stderr_text, "nofolder/mid.json")) << script_shot.stderr_text;
     EXPECT_EQ(script_shot.transcript, "[97]");
+    const RunResult full = run_pcrun({"--transcript", "/dev/full"}, kProgram, {"write:ran"}, dir, false);
+    EXPECT_EQ(full.exit_code, 125);
+    EXPECT_TRUE(contains(full.stderr_text, "cannot write the transcript /dev/full")) << full.stderr_text;
 }
 
 TEST(Pcrun, KeysFileIsAScriptToo) {
