@@ -267,6 +267,12 @@ TEST(Pcrun, WriteThatFailsDuringTheRunGives125) {
     EXPECT_EQ(script_shot.exit_code, 125);
     EXPECT_TRUE(contains(script_shot.stderr_text, "nofolder/mid.json")) << script_shot.stderr_text;
     EXPECT_EQ(script_shot.transcript, "[97]");
+    // A FIFO as a script's shot is refused at once instead of waiting for a reader.
+    ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+    const RunResult fifo_shot = run_pcrun({"--keys", "shot:fifo.json a"}, kProgram, {"key"}, dir);
+    EXPECT_EQ(fifo_shot.exit_code, 125);
+    EXPECT_TRUE(contains(fifo_shot.stderr_text, "fifo.json: not a regular file")) << fifo_shot.stderr_text;
+    EXPECT_EQ(fifo_shot.transcript, "[97]");
     const RunResult full = run_pcrun({"--transcript", "/dev/full"}, kProgram, {"write:ran"}, dir, false);
     EXPECT_EQ(full.exit_code, 125);
     EXPECT_TRUE(contains(full.stderr_text, "cannot write the transcript /dev/full")) << full.stderr_text;
