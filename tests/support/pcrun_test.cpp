@@ -160,6 +160,8 @@ Shot read_shot(const std::string& json_path) {
     const nlohmann::json j = nlohmann::json::parse(read_file(json_path));
     Shot s;
     s.mode = j.at("mode").get<int>();
+    s.ax = j.at("ax").get<int>();
+    s.bx = j.at("bx").get<int>();
     s.text = j.at("text").get<bool>();
     s.width = j.at("width").get<int>();
     s.height = j.at("height").get<int>();
