@@ -16,18 +16,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/deadline_guard.h"
 #include "host/pcrun_options.h"
 #include "host/screenshot.h"
 #include "host/script_player.h"
@@ -152,50 +150,12 @@ struct ChildWatch {
     ~ChildWatch() { finish(); }
 };
 
-// The time-out holds even when the program keeps the machine's lock and never lets go (the
-// loop below would wait for the lock for ever): shortly after the deadline this thread ends
-// the program's process group, which frees the lock, as it is robust.
-class DeadlineGuard {
-public:
-    DeadlineGuard(pid_t group, double timeout) {
-        if (timeout <= 0) return;
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(timeout + 0.5));
-        thread_ = std::thread([this, group, deadline] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!done_cv_.wait_until(lock, deadline, [this] { return done_; })) {
-                fired_ = true;
-                kill(-group, SIGKILL);
-            }
-        });
-    }
-    // The run is over: the guard stands down.
-    void stand_down() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        done_cv_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    ~DeadlineGuard() { stand_down(); }
-    bool fired() const { return fired_; }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_cv_;
-    bool done_ = false;
-    std::atomic<bool> fired_{false};
-    std::thread thread_;
-};
-
 enum class Ending { program, timeout, ran_out, quit };
 
 struct Run {
     Ending ending = Ending::program;
     bool end_shot_taken = false;
-    bool shot_failed = false;  // a screenshot or the transcript could not be written
+    bool write_failed = false;  // a screenshot or the transcript could not be written
 };
 
 // Answers the program's reports from the key script until the program ends, the time is up,
@@ -215,7 +175,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             const bool exiting = m.link.request == static_cast<uint8_t>(pc::LinkRequest::exit);
             if (exiting) {
                 // The end screen: --shot and the script's last shots, before the program goes.
-                if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.shot_failed = true;
+                if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.write_failed = true;
                 player.answer(m);
                 run.end_shot_taken = true;
                 continue;
@@ -237,7 +197,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
     if (run.ending == Ending::ran_out && !o.shot.empty()) {
-        if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
+        if (!host::take_screenshot(m, o.shot)) run.write_failed = true;
         run.end_shot_taken = true;
     }
     pc::unlock_machine(m);
@@ -247,7 +207,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
 int exit_code(const Run& run, int status, double timeout) {
     // A screenshot or transcript asked for and not written (the reason is already on
     // standard error) is pcrun's failure, whatever the program did.
-    if (run.shot_failed) return host::kCannotStart;
+    if (run.write_failed) return host::kCannotStart;
     switch (run.ending) {
         case Ending::timeout:
             std::fprintf(stderr, "pcrun: timeout: the program ran for %g seconds; ended it\n", timeout);
@@ -296,7 +256,7 @@ int main(int argc, char** argv) {
 
     const pid_t child = start_program(m, program, o);
     ChildWatch watch(m, child);
-    DeadlineGuard guard(child, timeout);
+    host::DeadlineGuard guard(child, timeout);
     Run run = drive(m, player, watch, o, timeout);
     guard.stand_down();
     if (guard.fired()) run.ending = Ending::timeout;
@@ -305,10 +265,10 @@ int main(int argc, char** argv) {
     const int status = watch.finish();
     if (!run.end_shot_taken && !o.shot.empty()) {
         pc::MachineLock lock(m);
-        if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
+        if (!host::take_screenshot(m, o.shot)) run.write_failed = true;
     }
-    if (player.shot_failed()) run.shot_failed = true;
-    if (!transcript_complete(m, o)) run.shot_failed = true;
+    if (player.shot_failed()) run.write_failed = true;
+    if (!transcript_complete(m, o)) run.write_failed = true;
     pc::close_front_end(m);
     return exit_code(run, status, timeout);
 }
