@@ -239,17 +239,11 @@ Outcome kill_once(const Scenario& s, milliseconds delay, const std::string& stde
         return o;
     }
     // The exit code says who ended: the program itself (0), or the kill of it.
-    switch (s.victim) {
-        case Victim::runner:
-            if (o.exit_code != 128 + SIGKILL && o.exit_code != 0) o.what = "pcrun's code";
-            break;
-        case Victim::program:
-            if (o.exit_code != 128 + SIGKILL && o.exit_code != 0) o.what = "pcrun's code";
-            break;
-        case Victim::child:
-            // tutormenu comes back from its killed lektor and ends at the last Esc.
-            if (o.exit_code != 0) o.what = "tutormenu did not come back and end with 0";
-            break;
+    if (s.victim == Victim::child) {
+        // tutormenu comes back from its killed lektor and ends at the last Esc.
+        if (o.exit_code != 0) o.what = "tutormenu did not come back and end with 0";
+    } else if (o.exit_code != 128 + SIGKILL && o.exit_code != 0) {
+        o.what = "an exit code that is neither the program's own nor that of the kill";
     }
     return o;
 }
