@@ -73,15 +73,6 @@ int open_transcript(const host::RunOptions& o) {
     return fd;
 }
 
-// False, with the reason on standard error, when a write of the program's transcript failed.
-bool transcript_complete(const pc::Machine& m, const host::RunOptions& o) {
-    const int error = __atomic_load_n(&m.link.transcript_error, __ATOMIC_RELAXED);
-    if (o.transcript.empty() || error == 0) return true;
-    std::fprintf(stderr, "pcrun: cannot write the transcript %s: %s\n", o.transcript.c_str(),
-                 std::strerror(error));
-    return false;
-}
-
 // A machine in shared memory set up as the options say, its descriptor in `fd`.
 pc::Machine& make_machine(const host::RunOptions& o, int* fd) {
     pc::Machine* m = pc::create_shared_machine(fd);
@@ -109,6 +100,15 @@ void pass_to_program(int machine_fd, int transcript_fd) {
     } else {
         unsetenv("PC_TRANSCRIPT_FD");
     }
+}
+
+// False, with the reason on standard error, when a write of the program's transcript failed.
+bool transcript_complete(const pc::Machine& m, const host::RunOptions& o) {
+    const int error = __atomic_load_n(&m.link.transcript_error, __ATOMIC_RELAXED);
+    if (o.transcript.empty() || error == 0) return true;
+    std::fprintf(stderr, "pcrun: cannot write the transcript %s: %s\n", o.transcript.c_str(),
+                 std::strerror(error));
+    return false;
 }
 
 pid_t start_program(pc::Machine& m, const std::string& program, const host::RunOptions& o) {
@@ -155,7 +155,7 @@ enum class Ending { program, timeout, ran_out, quit };
 struct Run {
     Ending ending = Ending::program;
     bool end_shot_taken = false;
-    bool write_failed = false;  // a screenshot or the transcript could not be written
+    bool shot_failed = false;  // a screenshot asked for could not be written
 };
 
 // Answers the program's reports from the key script until the program ends, the time is up,
@@ -175,7 +175,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             const bool exiting = m.link.request == static_cast<uint8_t>(pc::LinkRequest::exit);
             if (exiting) {
                 // The end screen: --shot and the script's last shots, before the program goes.
-                if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.write_failed = true;
+                if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.shot_failed = true;
                 player.answer(m);
                 run.end_shot_taken = true;
                 continue;
@@ -197,7 +197,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
     if (run.ending == Ending::ran_out && !o.shot.empty()) {
-        if (!host::take_screenshot(m, o.shot)) run.write_failed = true;
+        if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
         run.end_shot_taken = true;
     }
     pc::unlock_machine(m);
@@ -205,9 +205,9 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
 }
 
 int exit_code(const Run& run, int status, double timeout) {
-    // A screenshot or transcript asked for and not written (the reason is already on
-    // standard error) is pcrun's failure, whatever the program did.
-    if (run.write_failed) return host::kCannotStart;
+    // A screenshot asked for and not written (its reason is already on standard error) is
+    // pcrun's failure, whatever the program did.
+    if (run.shot_failed) return host::kCannotStart;
     switch (run.ending) {
         case Ending::timeout:
             std::fprintf(stderr, "pcrun: timeout: the program ran for %g seconds; ended it\n", timeout);
@@ -255,20 +255,21 @@ int main(int argc, char** argv) {
     const double timeout = o.timeout >= 0 ? o.timeout : (shown ? 0 : 60);
 
     const pid_t child = start_program(m, program, o);
-    ChildWatch watch(m, child);
     host::DeadlineGuard guard(child, timeout);
+    ChildWatch watch(m, child);
     Run run = drive(m, player, watch, o, timeout);
-    guard.stand_down();
-    if (guard.fired()) run.ending = Ending::timeout;
     // Whatever is left of the program's process group goes now.
     kill(-child, SIGKILL);
     const int status = watch.finish();
+    guard.stand_down();
+    if (guard.fired()) run.ending = Ending::timeout;
+    // A transcript that lost bytes fails as a screenshot does.
+    if (!transcript_complete(m, o)) run.shot_failed = true;
     if (!run.end_shot_taken && !o.shot.empty()) {
         pc::MachineLock lock(m);
-        if (!host::take_screenshot(m, o.shot)) run.write_failed = true;
+        if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
     }
-    if (player.shot_failed()) run.write_failed = true;
-    if (!transcript_complete(m, o)) run.write_failed = true;
+    if (player.shot_failed()) run.shot_failed = true;
     pc::close_front_end(m);
     return exit_code(run, status, timeout);
 }
