@@ -30,6 +30,7 @@
 #include "host/screenshot.h"
 #include "host/script_player.h"
 #include "pc/host_link.h"
+#include "pc/model/clock.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
 #include "pc/model/start_process.h"
@@ -54,12 +55,6 @@ std::string find_program(const std::string& name) {
 void keep_across_exec(int fd) {
     const int flags = fcntl(fd, F_GETFD);
     if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
-}
-
-uint64_t now_ns() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
 }
 
 // Opened before the program starts, so a transcript that cannot be written stops pcrun at
@@ -163,7 +158,7 @@ struct Run {
 Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
           const host::RunOptions& o, double timeout) {
     Run run;
-    const uint64_t start = now_ns();
+    const uint64_t start = pc::monotonic_ns();
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
     pc::lock_machine(m);
     while (!watch.done) {
@@ -186,7 +181,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             }
             continue;
         }
-        const uint64_t now = now_ns();
+        const uint64_t now = pc::monotonic_ns();
         if (now >= deadline) {
             run.ending = Ending::timeout;
             break;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/model/display.h"
 #include "tests/support/pcrun_test.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST(KalderonScreens, HelpScreenAndFourListPages) {
     const pctest::Shot shot = pctest::read_shot(dir + "/list.json");
     EXPECT_TRUE(shot.text);
     EXPECT_EQ(shot.mode, 3);
-    EXPECT_EQ(shot.row_utf8(25), kLastLine + std::string(80 - kLastLine.size(), ' '));
+    EXPECT_EQ(shot.row_utf8(25), kLastLine + std::string(pc::kTextColumns - kLastLine.size(), ' '));
     EXPECT_EQ(shot.cursor_row, 25);
     EXPECT_EQ(shot.cursor_col, static_cast<int>(kLastLine.size()) + 1);
     EXPECT_EQ(shot.row_utf8(5).substr(0, 79),

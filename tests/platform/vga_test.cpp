@@ -3,6 +3,7 @@
 
 #include "machine_fixture.h"
 #include "pc/bus.h"
+#include "pc/model/clock.h"
 
 namespace {
 
@@ -182,14 +183,12 @@ TEST_F(MachineTest, VirtualRetraceAlternatesAndCountsEachStart) {
 TEST_F(MachineTest, RealRetraceComesAboutSixtyTimesASecond) {
     // Poll for a fifth of a second: 12 or 13 frames begin (fewer are seen when the test is
     // not scheduled for a while, never more).
-    timespec start{}, now{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const uint64_t start = pc::monotonic_ns();
     int in_retrace = 0, reads = 0;
     do {
         in_retrace += (inp(0x3DA) & 0x08) ? 1 : 0;
         ++reads;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-    } while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 200000000L);
+    } while (pc::monotonic_ns() - start < 200000000u);
     EXPECT_GE(m->retrace_starts, 3u);
     EXPECT_LE(m->retrace_starts, 13u);
     EXPECT_GT(in_retrace, 0);
