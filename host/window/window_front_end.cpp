@@ -4,8 +4,9 @@
 // the machine's video memory into pixels whenever something on screen changed (the program
 // never waits for it), and turns key and text events into BIOS words. The picture is first
 // enlarged by whole pixels and then smoothed to its 4:3 place in the window, so pixels stay
-// sharp at any size. F12 writes a PNG of the screen into the current folder and Alt-Enter
-// switches full screen; neither reaches the program.
+// sharp at any size. F12 writes a PNG of the screen into the current folder, Ctrl-Alt-F5
+// starts and stops a GIF recording there and Alt-Enter switches full screen; none of them
+// reaches the program.
 #include <SDL.h>
 #include <pthread.h>
 
@@ -15,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "host/front_ends.h"
 #include "host/window/window_bell.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_layout.h"
+#include "host/window/window_recording.h"
 #include "host/window/window_screenshot.h"
 #include "pc/model/display.h"
 #include "pc/model/render.h"
@@ -64,6 +67,8 @@ struct Window {
     uint32_t pixels[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
     WindowKeys keys;
     uint32_t bells_seen = 0;
+    WindowRecording recording;
+    bool title_recording = false;  // the title says that the window records
 };
 
 Window* g_window = nullptr;
@@ -77,9 +82,13 @@ void report_start(Window& w, int result) {
 
 void set_title(Window& w) {
     const char* name = w.screen_state.program;
-    if (std::strcmp(name, w.title) == 0 && w.title[0] != '\0') return;
+    const bool recording = w.recording.active();
+    if (std::strcmp(name, w.title) == 0 && w.title[0] != '\0' && recording == w.title_recording) return;
     std::snprintf(w.title, sizeof w.title, "%s", name);
-    SDL_SetWindowTitle(w.window, name[0] ? name : "PC");
+    w.title_recording = recording;
+    std::string title = name[0] ? name : "PC";
+    if (recording) title += " (recording)";
+    SDL_SetWindowTitle(w.window, title.c_str());
 }
 
 bool create_window(Window& w) {
@@ -212,6 +221,14 @@ void take_screenshot(Window& w, bool cursor_on) {
     }
 }
 
+void toggle_recording(Window& w) {
+    std::string message;
+    if (!w.recording.toggle(w.screen_state, w.title[0] ? w.title : "screen", message)) {
+        std::fprintf(stderr, "window: %s\n", message.c_str());
+    }
+    set_title(w);
+}
+
 // Keys into the BIOS buffer; a full buffer loses the key with a beep, as on a PC.
 void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) {
@@ -256,6 +273,9 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on, bool* dirty) {
                         SDL_SetWindowFullscreen(w.window,
                                                 w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                     }
+                    break;
+                case WindowAction::toggle_recording:
+                    if (!e.key.repeat) toggle_recording(w);
                     break;
                 case WindowAction::none:
                     break;
@@ -312,6 +332,7 @@ void run_window(Window& w) {
 
         if (!w.closed) {
             if (update_picture(w, cursor_on)) dirty = true;
+            w.recording.frame(w.screen_state);
             set_title(w);
             if (dirty) present(w);
         }
@@ -331,6 +352,12 @@ void run_window(Window& w) {
         }
     }
 
+    if (w.recording.active()) {
+        pc::take_snapshot(*w.m, w.screen_state);  // the last picture, as the program left it
+        w.recording.frame(w.screen_state);
+        std::string message;
+        if (!w.recording.stop(message)) std::fprintf(stderr, "window: %s\n", message.c_str());
+    }
     SDL_StopTextInput();
     close_bell();
     drop_textures(w);
