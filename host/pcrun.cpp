@@ -183,7 +183,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
     pc::lock_machine(m);
     while (!watch.done) {
-        if (m.quit_requested) {
+        if (pc::quit_requested(m)) {
             run.ending = Ending::quit;
             break;
         }

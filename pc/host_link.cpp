@@ -20,7 +20,7 @@ namespace {
 
 // A closed front end ends the programs that pc::start brought onto the machine.
 void end_if_quit(Machine& m) {
-    if (m.quit_requested && program_state().started) end_program_on_quit(m);
+    if (quit_requested(m) && program_state().started) end_program_on_quit(m);
 }
 
 void report(Machine& m, LinkRequest kind, int32_t value) {

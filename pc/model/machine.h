@@ -144,7 +144,7 @@ struct Machine {
     DisplayKind display;
     uint8_t program_depth;      // programs running on the machine (parent + children)
     uint8_t finished;           // 1: the first program has ended
-    uint8_t quit_requested;     // 1: the front end was closed; programs end at once
+    uint8_t quit_requested;     // atomic; 1: the front end was closed; programs end at once
     char program_name[32];      // the first program's name, for a window title
     int32_t program_pids[8];    // atomic; processes of the programs running, parent first (0: free)
     HostLink link;
@@ -177,6 +177,8 @@ void signal_change(Machine& m);
 // With the lock held: lets it go, sleeps until signal_change or until `ms` milliseconds have
 // passed, and takes it again.
 void wait_for_change(Machine& m, int ms);
+// Without the lock: sleeps until the next signal_change or until `ms` milliseconds have passed.
+void wait_for_signal(Machine& m, int ms);
 
 // Puts a word into the BIOS keyboard buffer and wakes the waiting parties (lock held).
 // False when the buffer is full: the key is lost, as on a PC.
