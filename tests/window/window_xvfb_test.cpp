@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/window/picture_scaler.h"
 #include "host/window/window_layout.h"
 #include "tests/support/pcrun_test.h"
 
@@ -309,22 +310,39 @@ protected:
         return path;
     }
 
-    // Pixels of the 1:1 picture `ref` that the window shows otherwise, looked at where the
-    // window shows each pixel's centre. The cell at (skip_col, skip_row) of a text screen
-    // (0-based; the blinking cursor) is left out.
+    // Pixels of the window's picture area that differ from the 1:1 picture `ref` enlarged
+    // as the window enlarges it (the scaler itself is tested on its own). The cell at
+    // (skip_col, skip_row) of a text screen (0-based; the blinking cursor) is left out.
     static int mismatches(const Image& win, const Image& ref, int skip_col, int skip_row) {
-        host::PictureRect r = host::picture_rect(ref.width, win.width, win.height);
-        if (r.w <= 0 || r.h <= 0) return ref.width * ref.height;
+        host::PictureRect r = host::picture_rect(ref.width, ref.height, win.width, win.height);
+        if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0) return ref.width * ref.height;
+        std::vector<uint32_t> src(static_cast<size_t>(ref.width) * ref.height);
+        for (size_t i = 0; i < src.size(); ++i) {
+            const uint8_t* c = &ref.rgb[i * 3];
+            src[i] = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+        }
+        std::vector<uint32_t> shown(static_cast<size_t>(r.w) * r.h);
+        host::PictureScaler scaler;
+        scaler.configure(ref.width, ref.height, r.w, r.h);
+        scaler.scale_rows(src.data(), shown.data(), r.w * 4, 0, r.h);
+        int skip_x0 = -1, skip_x1 = -1, skip_y0 = -1, skip_y1 = -1;
+        if (skip_col >= 0) {
+            // The cell and one window pixel around it, where its edges are mixed.
+            skip_x0 = skip_col * 8 * r.w / ref.width - 1;
+            skip_x1 = (skip_col + 1) * 8 * r.w / ref.width + 1;
+            skip_y0 = skip_row * 16 * r.h / ref.height - 1;
+            skip_y1 = (skip_row + 1) * 16 * r.h / ref.height + 1;
+        }
         int wrong = 0;
-        for (int y = 0; y < ref.height; ++y) {
-            for (int x = 0; x < ref.width; ++x) {
-                if (x / 8 == skip_col && y / 16 == skip_row) continue;
-                int wx = r.x + static_cast<int>((2LL * x + 1) * r.w / (2LL * ref.width));
-                int wy = r.y + static_cast<int>((2LL * y + 1) * r.h / (2LL * ref.height));
-                const uint8_t* a = win.at(wx, wy);
-                const uint8_t* b = ref.at(x, y);
+        for (int y = 0; y < r.h; ++y) {
+            for (int x = 0; x < r.w; ++x) {
+                if (x >= skip_x0 && x <= skip_x1 && y >= skip_y0 && y <= skip_y1) continue;
+                const uint8_t* a = win.at(r.x + x, r.y + y);
+                const uint32_t b = shown[static_cast<size_t>(y) * r.w + x];
+                const int want[3] = {static_cast<int>(b >> 16), static_cast<int>((b >> 8) & 0xFF),
+                                     static_cast<int>(b & 0xFF)};
                 for (int c = 0; c < 3; ++c) {
-                    if (std::abs(a[c] - b[c]) > 6) {
+                    if (std::abs(a[c] - want[c]) > 6) {
                         ++wrong;
                         break;
                     }
@@ -383,13 +401,14 @@ TEST_F(WindowOnX, KalderonHelpPictureAndZoomBox) {
     std::string id = find_window();
     ASSERT_FALSE(id.empty()) << child_stderr();
     expect_shows(id, dir_ + "/help.png", help.cursor_col - 1, help.cursor_row - 1);
-    EXPECT_EQ(window_name(id), "kalderon");
+    EXPECT_EQ(window_name(id), "kalderon \u2014 80 \u00d7 25 text");
 
     keys(id, {"F4"});
     expect_shows(id, dir_ + "/picture.png");
+    EXPECT_EQ(window_name(id), "kalderon \u2014 640 \u00d7 480, 16 colours");
     keys(id, {"Prior"});
     expect_shows(id, dir_ + "/box.png");
-    // A smaller window: the picture at 1x, 4:3, centred.
+    // A smaller window: the picture in its largest 4:3 area, centred.
     ASSERT_TRUE(run_tool({xdotool_, "windowsize", id, "1000", "700"}, env_));
     expect_shows(id, dir_ + "/box.png");
     auto small = capture(id);
@@ -428,10 +447,14 @@ TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
     EXPECT_EQ(written->width, 640);
     EXPECT_EQ(written->height, 400);
     EXPECT_TRUE(written->rgb == ref->rgb) << "F12's screenshot differs from pcrun's";
+    // Where it went: in the title for a moment, and on standard error with its folder.
+    EXPECT_EQ(window_name(id), "lektor \u2014 screenshot written to lektor-001.png");
     expect_shows(id, dir_ + "/page.png");
 
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    EXPECT_NE(child_stderr().find("screenshot written to " + dir_ + "/lektor-001.png"),
+              std::string::npos) << child_stderr();
     child_ = -1;
 }
 
