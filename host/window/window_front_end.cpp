@@ -24,6 +24,7 @@
 #include "host/front_ends.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_bell.h"
+#include "host/window/window_held_keys.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_layout.h"
 #include "host/window/window_screenshot.h"
@@ -71,6 +72,7 @@ struct Window {
     int cursor_row_drawn = -1;  // the text row the cursor was drawn in
     uint32_t pixels[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
     WindowKeys keys;
+    HeldKeys held;
     uint32_t bells_seen = 0;
 };
 
@@ -255,12 +257,6 @@ void user_closed(Window& w) {
     pc::quit_machine(*w.m);
 }
 
-void note_keys_down(Window& w) {
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    w.keys.note_keys_down(state, count);
-}
-
 void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
     KeyWords words;
     switch (e.type) {
@@ -271,10 +267,6 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: user_closed(w); break;
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    note_keys_down(w);
-                    w.whole_window = true;
-                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESIZED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -284,7 +276,11 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
             }
             break;
         case SDL_KEYDOWN:
-            if (w.closed || w.keys.held_over(e.key)) break;
+            if (w.closed) break;
+            if (w.held.drop(e)) {
+                w.keys.drop_text = true;  // nor the character it would type
+                break;
+            }
             switch (w.keys.key_down(e.key, words)) {
                 case WindowAction::screenshot:
                     if (!e.key.repeat) take_screenshot(w, cursor_on);
@@ -301,8 +297,8 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
                     break;
             }
             break;
-        case SDL_KEYUP:
-            w.keys.key_up(e.key);
+        case SDL_SYSWMEVENT:
+            if (e.syswm.msg) w.held.system_event(*e.syswm.msg);
             break;
         case SDL_TEXTINPUT:
             if (!w.closed) w.keys.text_input(e.text.text, words);
@@ -330,7 +326,7 @@ void run_window(Window& w) {
     pc::take_snapshot(*w.m, w.screen_state);
     w.have_snapshot = false;  // converted in the first frame
     w.bells_seen = w.screen_state.bells;
-    note_keys_down(w);
+    HeldKeys::enable();
     SDL_StartTextInput();
 
     while (!w.stop.load()) {

@@ -86,22 +86,6 @@ uint8_t codepage_byte(uint32_t code_point) {
     return 0;
 }
 
-void WindowKeys::note_keys_down(const Uint8* state, int count) {
-    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) held[i] = i < count && state[i] != 0;
-}
-
-bool WindowKeys::held_over(const SDL_KeyboardEvent& e) {
-    const int s = e.keysym.scancode;
-    if (s < 0 || s >= SDL_NUM_SCANCODES || !held[s]) return false;
-    drop_text = true;  // the character the key may type is not typed either
-    return true;
-}
-
-void WindowKeys::key_up(const SDL_KeyboardEvent& e) {
-    const int s = e.keysym.scancode;
-    if (s >= 0 && s < SDL_NUM_SCANCODES) held[s] = false;
-}
-
 WindowAction WindowKeys::key_down(const SDL_KeyboardEvent& e, KeyWords& out) {
     end_of_events(out);  // a right-Alt key left open by the key before
     drop_text = false;

@@ -31,15 +31,6 @@ struct WindowKeys {
     bool drop_text = false;       // the next text event belongs to a key already handled
     bool altgr_pending = false;   // right Alt with a letter: Alt unless a character follows
     uint16_t altgr_word = 0;
-    // Keys that were down when the window appeared or gained focus: held over from another
-    // window (the Enter that started the program), so not presses until released.
-    bool held[SDL_NUM_SCANCODES] = {};
-
-    // The window appeared or gained focus: every key down now is held over.
-    void note_keys_down(const Uint8* state, int count);
-    // A key press that is a held-over key, or its repeat: ignored, with its text.
-    bool held_over(const SDL_KeyboardEvent& e);
-    void key_up(const SDL_KeyboardEvent& e);
 
     // A key press (repeats included).
     WindowAction key_down(const SDL_KeyboardEvent& e, KeyWords& out);

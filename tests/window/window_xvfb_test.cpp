@@ -458,6 +458,32 @@ TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
     child_ = -1;
 }
 
+// A key already down when the window appears (the Enter that started the program from a
+// shell, a held Esc) is not a press: kalderon stays on its help screen, and the key counts
+// from its next press.
+TEST_F(WindowOnX, KeyHeldWhileTheProgramStartsDoesNothing) {
+    reference("shot:help.png shot:help.json Esc", "kalderon");
+    pctest::Shot help = pctest::read_shot(dir_ + "/help.json");
+    for (const char* held : {"Return", "Escape"}) {
+        SCOPED_TRACE(held);
+        ASSERT_TRUE(run_tool({xdotool_, "keydown", held}, env_));
+        start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
+               pctest::bin_dir() + "/kalderon"});
+        std::string id = find_window();
+        if (id.empty()) run_tool({xdotool_, "keyup", held}, env_);
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        run_tool({xdotool_, "windowfocus", id}, env_);
+        std::this_thread::sleep_for(1500ms);  // long enough for the key to repeat
+        ASSERT_TRUE(run_tool({xdotool_, "keyup", held}, env_));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(wait_exit(child_, 0ms), -1) << "the held key ended the program";
+        expect_shows(id, dir_ + "/help.png", help.cursor_col - 1, help.cursor_row - 1, 5s);
+        keys(id, {"Escape"});  // a new press counts
+        EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+        child_ = -1;
+    }
+}
+
 // Asks the window to close, as a window manager's close button does.
 void close_window(const std::string& display, const std::string& id) {
     Display* d = XOpenDisplay(display.c_str());
