@@ -563,6 +563,38 @@ TEST_F(WindowOnX, BellSoundsASquareWave) {
 }
 
 
+// Without a sound device the bell is silent and so is standard error; asked for with
+// PC_VERBOSE, one line says why.
+TEST_F(WindowOnX, NoSoundDeviceNoMessages) {
+    for (std::string& e : env_) {
+        if (e.rfind("SDL_AUDIODRIVER=", 0) == 0) e = "SDL_AUDIODRIVER=alsa";  // no card here
+    }
+    reference("F3 shot:picture.png Esc", "kalderon");
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        if (verbose) env_.push_back("PC_VERBOSE=1");
+        start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
+               pctest::bin_dir() + "/kalderon"});
+        std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        keys(id, {"F3"});
+        expect_shows(id, dir_ + "/picture.png");
+        std::this_thread::sleep_for(500ms);  // the bell has rung
+        keys(id, {"Escape"});
+        EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+        child_ = -1;
+        const std::string err = child_stderr();
+        EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+        size_t lines = 0;
+        for (char c : err) lines += c == '\n';
+        if (verbose) {
+            EXPECT_LE(lines, 1u) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
 // Characters typed on the user's keyboard, a Polish letter among them, reach meshview's
 // prompt as their code-page bytes and are echoed there.
 TEST_F(WindowOnX, TypedTextReachesTheProgram) {
