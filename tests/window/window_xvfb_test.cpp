@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -415,6 +416,67 @@ TEST_F(WindowOnX, KalderonHelpPictureAndZoomBox) {
     ASSERT_TRUE(small);
     EXPECT_EQ(small->width, 1000);
     EXPECT_EQ(small->height, 700);
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+}
+
+// The bounding box of the pixels that are not black.
+host::PictureRect lit_area(const Image& img) {
+    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.at(x, y);
+            if (p[0] + p[1] + p[2] == 0) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// 640 x 480, 800 x 600 and 1024 x 768 pictures all fill the same 4:3 area of a 1280 x 960
+// window: a higher resolution never gives a smaller picture.
+TEST_F(WindowOnX, EveryModeFillsTheSameArea) {
+    struct Mode {
+        const char* script_key;
+        const char* x_key;
+        int width, height;
+    } modes[] = {{"F4", "F4", 640, 480}, {"S-F2", "shift+F2", 800, 600}, {"C-F7", "ctrl+F7", 1024, 768}};
+    std::string script;
+    for (const Mode& m : modes) {
+        script += std::string(m.script_key) + " shot:" + std::to_string(m.width) + ".png ";
+    }
+    reference(script + "Esc", "kalderon");
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "240", "--",
+           pctest::bin_dir() + "/kalderon"});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.width);
+        const std::string ref_path = dir_ + "/" + std::to_string(m.width) + ".png";
+        auto ref = read_png(ref_path);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->width, m.width);
+        ASSERT_EQ(ref->height, m.height);
+        keys(id, {m.x_key});
+        expect_shows(id, ref_path);
+        auto win = capture(id);
+        ASSERT_TRUE(win);
+        ASSERT_EQ(win->width, 1280);
+        ASSERT_EQ(win->height, 960);
+        // The picture's lit pixels where the reference's lie, scaled to the whole window.
+        host::PictureRect want = lit_area(*ref), got = lit_area(*win);
+        EXPECT_NEAR(got.x, want.x * 1280 / m.width, 3);
+        EXPECT_NEAR(got.y, want.y * 960 / m.height, 3);
+        EXPECT_NEAR(got.w, want.w * 1280 / m.width, 3);
+        EXPECT_NEAR(got.h, want.h * 960 / m.height, 3);
+        EXPECT_EQ(window_name(id), "kalderon \u2014 " + std::to_string(m.width) + " \u00d7 " +
+                                       std::to_string(m.height) + ", 16 colours");
+    }
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     child_ = -1;
