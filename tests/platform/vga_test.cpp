@@ -205,7 +205,8 @@ TEST_F(MachineTest, RealRetraceComesAboutSixtyTimesASecondAndReadsWaitForIt) {
     EXPECT_GE(m->retrace_starts, 3u);
     EXPECT_LE(m->retrace_starts, 13u);
     EXPECT_LE(reads, 30) << "reads of an unchanged state wait instead of spinning";
-    EXPECT_LE(repeats, 4) << "each read shows the state after the last one (a repeat only when\n                             "the test was not scheduled for a whole state)";
+    EXPECT_LE(repeats, 4) << "each read shows the state after the last one (a repeat only "
+                             "when the test was not scheduled for a whole state)";
     EXPECT_GT(in_retrace_ns, 0);
     EXPECT_LT(in_retrace_ns, (now - start) / 4) << "the retrace is a small part of each frame";
 }
