@@ -374,6 +374,10 @@ void run_window(Window& w) {
 void prepare_sdl() {
     // The programs' own handling of signals stays; SDL must not turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The picture is scaled here and only the rows that changed are sent: the window's
+    // surface must be the system's own (shared memory on X), not a texture that is drawn
+    // whole with every update.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Keep the desktop's compositor running while the window is shown.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
