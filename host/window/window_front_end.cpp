@@ -29,6 +29,7 @@
 #include "host/window/window_layout.h"
 #include "host/window/window_screenshot.h"
 #include "host/window/window_title.h"
+#include "host/window/window_x11_title.h"
 #include "pc/model/display.h"
 #include "pc/model/render.h"
 
@@ -96,6 +97,7 @@ void update_title(Window& w) {
     if (t == w.title) return;
     w.title = t;
     SDL_SetWindowTitle(w.window, t.c_str());
+    set_utf8_title(w.window, t);
 }
 
 bool create_window(Window& w) {
