@@ -7,7 +7,7 @@
 // its children too) and maps the machine through PC_MACHINE_FD. The front end, when one is
 // shown, runs in pcrun's own process. pcrun's own exit codes: 124 when it ended the program
 // (timeout, or the key script ran out while the program waited for a key), 125 when it could
-// not start the program.
+// not start the program or could not write a screenshot or the transcript.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -29,6 +29,7 @@
 #include "host/screenshot.h"
 #include "host/script_player.h"
 #include "pc/host_link.h"
+#include "pc/model/clock.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
 #include "pc/model/start_process.h"
@@ -55,16 +56,14 @@ void keep_across_exec(int fd) {
     if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
 }
 
-uint64_t now_ns() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
-}
-
+// Opened before the program starts, so a transcript that cannot be written stops pcrun at
+// once. The open does not wait (a FIFO without a reader is refused); the writes then do.
 int open_transcript(const host::RunOptions& o) {
     if (o.transcript.empty()) return -1;
-    const int fd = open(o.transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = open(o.transcript.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) host::fail("cannot write the transcript " + o.transcript + ": " + std::strerror(errno));
+    fcntl(fd, F_SETFL, O_APPEND);
     return fd;
 }
 
@@ -141,6 +140,7 @@ enum class Ending { program, timeout, ran_out, quit };
 struct Run {
     Ending ending = Ending::program;
     bool end_shot_taken = false;
+    bool shot_failed = false;  // a screenshot asked for could not be written
 };
 
 // Answers the program's reports from the key script until the program ends, the time is up,
@@ -148,7 +148,7 @@ struct Run {
 Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
           const host::RunOptions& o, double timeout) {
     Run run;
-    const uint64_t start = now_ns();
+    const uint64_t start = pc::monotonic_ns();
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
     pc::lock_machine(m);
     while (!watch.done) {
@@ -160,7 +160,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             const bool exiting = m.link.request == static_cast<uint8_t>(pc::LinkRequest::exit);
             if (exiting) {
                 // The end screen: --shot and the script's last shots, before the program goes.
-                if (!o.shot.empty()) host::take_screenshot(m, o.shot);
+                if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.shot_failed = true;
                 player.answer(m);
                 run.end_shot_taken = true;
                 continue;
@@ -171,7 +171,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             }
             continue;
         }
-        const uint64_t now = now_ns();
+        const uint64_t now = pc::monotonic_ns();
         if (now >= deadline) {
             run.ending = Ending::timeout;
             break;
@@ -182,7 +182,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
     if (run.ending == Ending::ran_out && !o.shot.empty()) {
-        host::take_screenshot(m, o.shot);
+        if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
         run.end_shot_taken = true;
     }
     pc::unlock_machine(m);
@@ -190,6 +190,9 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
 }
 
 int exit_code(const Run& run, int status, double timeout) {
+    // A screenshot asked for and not written (its reason is already on standard error) is
+    // pcrun's failure, whatever the program did.
+    if (run.shot_failed) return host::kCannotStart;
     switch (run.ending) {
         case Ending::timeout:
             std::fprintf(stderr, "pcrun: timeout: the program ran for %g seconds; ended it\n", timeout);
@@ -238,14 +241,15 @@ int main(int argc, char** argv) {
 
     const pid_t child = start_program(m, program, o);
     ChildWatch watch(m, child);
-    const Run run = drive(m, player, watch, o, timeout);
+    Run run = drive(m, player, watch, o, timeout);
     // Whatever is left of the program's process group goes now.
     kill(-child, SIGKILL);
     const int status = watch.finish();
     if (!run.end_shot_taken && !o.shot.empty()) {
         pc::MachineLock lock(m);
-        host::take_screenshot(m, o.shot);
+        if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
     }
+    if (player.shot_failed()) run.shot_failed = true;
     pc::close_front_end(m);
     return exit_code(run, status, timeout);
 }

@@ -1,12 +1,14 @@
 // pcrun's command line.
 #include "host/pcrun_options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "host/screenshot.h"
 
@@ -27,19 +29,65 @@ const char kUsage[] =
     "  --transcript FILE                       every byte the program writes to the console\n"
     "  --cpu 8086|80186|80286|80386|80386-v86  the processor the probe finds (default 80386-v86)\n"
     "  --keyboard enhanced|standard            keyboard type (default enhanced)\n"
-    "  --timeout SECONDS                       end the program after this long\n"
+    "  --timeout SECONDS                       end the program after this long (> 0)\n"
     "                                          (default none; 60 with --display none)\n";
 
+// A key script is typed by hand or written by a test: a regular file of at most this size.
+constexpr off_t kMaxKeyScriptBytes = 1 << 20;
 
+// Reads a key script file, or gives the reason it is refused. Only a regular file is opened
+// (a FIFO or a device could block or never end), and never more than the limit is read, even
+// from a file that grows meanwhile.
+bool read_key_script_file(const std::string& path, std::string& out, std::string& error) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+        return false;
+    }
+    if (st.st_size > kMaxKeyScriptBytes) {
+        error = "larger than 1 MiB";
+        return false;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = fd < 0 ? std::strerror(errno) : "not a regular file";
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    out.assign(static_cast<size_t>(kMaxKeyScriptBytes) + 1, '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = std::strerror(errno);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (!error.empty()) return false;
+    if (got > static_cast<size_t>(kMaxKeyScriptBytes)) {
+        error = "larger than 1 MiB";
+        return false;
+    }
+    out.resize(got);
+    return true;
+}
 
-
-bool read_whole_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return !in.bad();
+// Seconds as a plain positive decimal number ("2", "0.5", "10."), at most 10 000 000.
+bool parse_seconds(const std::string& text, double& seconds) {
+    size_t digits = 0, points = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.') ++points;
+        else return false;
+    }
+    if (digits == 0 || points > 1) return false;
+    seconds = std::strtod(text.c_str(), nullptr);
+    return seconds > 0 && seconds <= 1e7;
 }
 
 void add_script(RunOptions& o, const std::string& text, const std::string& where) {
@@ -56,8 +104,8 @@ void set_option(RunOptions& o, const std::string& name, const std::string& value
     } else if (name == "--keys") {
         add_script(o, value, "");
     } else if (name == "--keys-file") {
-        std::string text;
-        if (!read_whole_file(value, text)) fail("cannot read the key script " + value + ": " + std::strerror(errno));
+        std::string text, error;
+        if (!read_key_script_file(value, text, error)) fail("--keys-file " + value + ": " + error);
         add_script(o, text, value + ": ");
     } else if (name == "--shot") {
         if (!is_screenshot_name(value)) fail("--shot " + value + ": the file must end in .json, .pgm or .png");
@@ -76,16 +124,40 @@ void set_option(RunOptions& o, const std::string& name, const std::string& value
         else if (value == "standard") o.enhanced_keyboard = false;
         else fail("--keyboard takes enhanced or standard, not \"" + value + "\"");
     } else if (name == "--timeout") {
-        char* end = nullptr;
-        errno = 0;
-        const double t = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || errno != 0 || !(t >= 0) || t > 1e7) {
-            fail("--timeout takes a number of seconds, not \"" + value + "\"");
+        if (!parse_seconds(value, o.timeout)) {
+            fail("--timeout takes a positive decimal number of seconds, not \"" + value + "\"");
         }
-        o.timeout = t;
     } else {
         fail("unknown option " + name + "\n" + kUsage);
     }
+}
+
+// Whether `path` can be written at the end of the run without blocking: an existing regular
+// file that may be written, or a new name in a folder that may be written. Gives the reason
+// when not.
+bool can_write_later(const std::string& path, std::string& error) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) error = "a folder, not a file";
+        else if (!S_ISREG(st.st_mode)) error = "not a regular file";
+        else if (access(path.c_str(), W_OK) != 0) error = std::strerror(errno);
+        return error.empty();
+    }
+    if (errno != ENOENT) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = "no folder " + folder;
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "the folder " + folder + " cannot be written";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -114,6 +186,10 @@ RunOptions parse_run_options(int argc, char** argv) {
     }
     for (; i < argc; ++i) o.command.emplace_back(argv[i]);
     if (o.command.empty()) fail(std::string("no program to run\n") + kUsage);
+    std::string error;
+    if (!o.shot.empty() && !can_write_later(o.shot, error)) {
+        fail("--shot " + o.shot + " cannot be written: " + error);
+    }
     return o;
 }
 

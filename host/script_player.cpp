@@ -10,11 +10,13 @@
 
 namespace host {
 
-void take_screenshot(const pc::Machine& m, const std::string& file) {
+bool take_screenshot(const pc::Machine& m, const std::string& file) {
     auto screen = std::make_unique<pc::Screen>();
     pc::take_snapshot_locked(m, *screen);
     std::string error;
-    if (!write_screenshot(*screen, file, error)) std::fprintf(stderr, "pcrun: %s\n", error.c_str());
+    if (write_screenshot(*screen, file, error)) return true;
+    std::fprintf(stderr, "pcrun: %s\n", error.c_str());
+    return false;
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, bool typing_possible)
@@ -34,7 +36,9 @@ void ScriptPlayer::arm(pc::Machine& m) {
     if (s.trigger == ScriptStep::Trigger::frame) m.link.frame_countdown = s.count;
 }
 
-void ScriptPlayer::take_shot(const pc::Machine& m, const std::string& file) { take_screenshot(m, file); }
+void ScriptPlayer::take_shot(const pc::Machine& m, const std::string& file) {
+    if (!take_screenshot(m, file)) shot_failed_ = true;
+}
 
 void ScriptPlayer::perform(pc::Machine& m) {
     const ScriptStep& s = steps_[next_++];

@@ -6,6 +6,7 @@
 #include "pc/model/display.h"
 #include "pc/model/font.h"
 #include "pc/model/machine.h"
+#include "pc/model/planar_pixel.h"
 #include "pc/model/video_modes.h"
 
 namespace pc {
@@ -21,20 +22,7 @@ void write_pixel(Machine& m, unsigned x, unsigned y, uint8_t al) {
     const bool xor_in = s.colors < 256 && (al & 0x80) != 0;
     const uint8_t color = s.colors < 256 ? static_cast<uint8_t>(al & (s.colors - 1)) : al;
     switch (s.memory) {
-        case VideoMemory::planar: {
-            size_t a = y * (s.width / 8u) + x / 8u;
-            uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-            for (int p = 0; p < 4; ++p) {
-                uint8_t& b = m.planes[p][a];
-                const bool on = ((color >> p) & 1) != 0;
-                if (xor_in) {
-                    if (on) store_video(b, static_cast<uint8_t>(b ^ bit));
-                } else {
-                    store_video(b, on ? static_cast<uint8_t>(b | bit) : static_cast<uint8_t>(b & ~bit));
-                }
-            }
-            break;
-        }
+        case VideoMemory::planar: set_planar_pixel(m, x, y, s.width / 8u, color, xor_in); break;
         case VideoMemory::linear: store_video(m.linear[y * 320u + x], color); break;
         case VideoMemory::framebuffer: {
             uint8_t& px = m.framebuffer[static_cast<size_t>(y) * s.width + x];

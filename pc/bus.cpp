@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "pc/host_link.h"
+#include "pc/model/clock.h"
 #include "pc/model/machine.h"
 
 namespace pc {
@@ -125,12 +126,6 @@ void graphics_window_write(Machine& m, uint16_t a, uint8_t value) {
         default: return;
     }
     raise_generation(m);
-}
-
-uint64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
 bool retrace_at(uint64_t t) { return (t % kFrameNs) < kRetraceNs; }

@@ -40,7 +40,4 @@ struct WindowKeys {
     void end_of_events(KeyWords& out);
 };
 
-// The code-page byte shown for a Unicode character; 0 when the code page has none.
-uint8_t codepage_byte(uint32_t code_point);
-
 }  // namespace host

@@ -67,9 +67,21 @@ void planar_row(const Machine& m, int width, int y, uint8_t* out) {
     }
 }
 
+// Eight bytes of video memory at once, for rows that start on a word (the arrays are aligned).
+using VideoWord = uint64_t __attribute__((may_alias));
+
 void bytes_row(const uint8_t* memory, size_t size, int width, int y, uint8_t* out) {
     const size_t first = static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int x = 0; x < width; ++x) out[x] = load_video(memory[(first + x) % size]);
+    const size_t n = static_cast<size_t>(width);
+    if (first % 8 == 0 && n % 8 == 0 && first + n <= size) {
+        const auto* words = reinterpret_cast<const VideoWord*>(memory + first);
+        for (size_t i = 0; i < n / 8; ++i) {
+            const uint64_t w = __atomic_load_n(&words[i], __ATOMIC_RELAXED);
+            std::memcpy(out + i * 8, &w, sizeof w);
+        }
+        return;
+    }
+    for (size_t x = 0; x < n; ++x) out[x] = load_video(memory[(first + x) % size]);
 }
 
 // One row of colour indices of the current graphics mode, cut to its colours.

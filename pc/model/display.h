@@ -63,8 +63,8 @@ struct Screen {
     uint16_t bx = 0;
     uint8_t mode = 3;      // AL, or BX for AX = 0070h
     bool text = true;      // the colour text screen (else a graphics mode)
-    int width = 640;       // pixels of the picture (text mode: 80 x 8)
-    int height = 400;      // (text mode: 25 x 16)
+    int width = kTextColumns * kCellWidth;  // pixels of the picture (text mode: 80 x 8)
+    int height = kTextRows * kCellHeight;   // (text mode: 25 x 16)
     int colors = 16;       // 2, 4, 16 or 256
     int char_height = 16;  // glyph height of teletype output in graphics modes
 

@@ -14,18 +14,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/model/clock.h"
 #include "pc/model/video_modes.h"
 
 namespace pc {
 namespace {
 
 Machine* g_machine = nullptr;
-
-uint64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
 
 void init_shared_sync(Machine& m) {
     pthread_mutexattr_t ma;

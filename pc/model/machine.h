@@ -47,12 +47,12 @@ struct VideoModeState {
     uint16_t bx = 0;      // BX of the mode set (the extended mode of AX = 0070h)
     uint8_t number = 3;   // BIOS mode number (AL), or the extended mode for AX = 0070h
     VideoMemory memory = VideoMemory::text;
-    uint16_t width = 640;  // pixels (text mode: 80 x 8 = 640 for 8-wide glyphs)
-    uint16_t height = 400; // pixels (text mode: 25 x 16)
+    uint16_t width = kTextColumns * kCellWidth;  // pixels (text mode: 80 x 8 = 640)
+    uint16_t height = kTextRows * kCellHeight;   // (text mode: 25 x 16 = 400)
     uint16_t colors = 16;  // 2, 4, 16 or 256
     uint8_t char_height = 16;  // glyph height used by teletype output: 8, 14 or 16
-    uint8_t text_columns = 80; // character cells per row for the BIOS cursor
-    uint8_t text_rows = 25;    // character rows
+    uint8_t text_columns = kTextColumns;  // character cells per row for the BIOS cursor
+    uint8_t text_rows = kTextRows;        // character rows
 };
 
 // EGA/VGA graphics controller (ports 3CEh/3CFh).

@@ -53,15 +53,11 @@ void set_rgb(uint8_t out[3], int r, int g, int b) {
     out[2] = static_cast<uint8_t>(b);
 }
 
-// The 16 colours of the RGBI scheme: 2/3 intensity for each primary, 1/3 more for the
-// intensity bit, and dark yellow turned brown by halving its green.
+// One of the 16 RGBI colours, those of the text screen.
 void ega_color(int i, uint8_t out[3]) {
-    int base = (i & 8) ? 0x55 : 0;
-    int r = base + ((i & 4) ? 0xAA : 0);
-    int g = base + ((i & 2) ? 0xAA : 0);
-    int b = base + ((i & 1) ? 0xAA : 0);
-    if (i == 6) g = 0x55;
-    set_rgb(out, r, g, b);
+    const uint32_t rgb = text_colour(i);
+    set_rgb(out, static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+            static_cast<int>(rgb & 0xFF));
 }
 
 // The VGA's 6-bit DAC levels scaled to 0..255.
@@ -134,6 +130,8 @@ void default_palette(uint16_t colors, uint8_t mode_number, uint8_t out[256][3]) 
     for (int i = 0; i < 256; ++i) std::memcpy(out[i], base[i % n], 3);
 }
 
+std::span<const VideoModeInfo> adapter_modes() { return kModes; }
+
 const VideoModeInfo* find_video_mode(uint16_t ax, uint16_t bx) {
     uint16_t wanted = ax & 0xFF7F;  // AL bit 7 only keeps the memory
     for (const VideoModeInfo& mode : kModes) {
@@ -155,8 +153,8 @@ void set_video_mode(Machine& m, const VideoModeInfo& mode, bool clear) {
     s.colors = mode.colors;
     s.char_height = mode.height >= 400 ? 16 : mode.height >= 350 ? 14 : 8;
     if (mode.memory == VideoMemory::text) {
-        s.text_columns = 80;
-        s.text_rows = 25;
+        s.text_columns = kTextColumns;
+        s.text_rows = kTextRows;
     } else {
         s.text_columns = static_cast<uint8_t>(mode.width / 8);
         s.text_rows = static_cast<uint8_t>(mode.height / s.char_height);

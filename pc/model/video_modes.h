@@ -4,6 +4,7 @@
 #include "pc/model/model_only.h"
 
 #include <cstdint>
+#include <span>
 
 #include "pc/model/machine.h"
 
@@ -21,6 +22,9 @@ struct VideoModeInfo {
 // The mode that a mode set with these registers selects; nullptr when the adapter has none.
 // AL bit 7 (keep the memory) is ignored here.
 const VideoModeInfo* find_video_mode(uint16_t ax, uint16_t bx);
+
+// Every mode the adapter knows.
+std::span<const VideoModeInfo> adapter_modes();
 
 // Switches the machine into `mode`: the mode state, the default palette, the graphics
 // controller and map mask as the BIOS leaves them, cursor home with the BIOS's shape, and

@@ -36,7 +36,9 @@ protected:
     }
     std::string text_row(int row) {
         std::string s;
-        for (int col = 0; col < 80; ++col) s += static_cast<char>(m_->text_memory[(row * 80 + col) * 2]);
+        for (int col = 0; col < pc::kTextColumns; ++col) {
+            s += static_cast<char>(m_->text_memory[row * pc::kTextRowBytes + col * 2]);
+        }
         return s;
     }
 

@@ -45,9 +45,9 @@ protected:
         pc::console_background(0);
         while (pc::console_key_pressed()) pc::console_read_key();  // a half-read key
     }
-    uint8_t ch(int column, int row) const { return m->text_memory[((row - 1) * 80 + column - 1) * 2]; }
+    uint8_t ch(int column, int row) const { return m->text_memory[(row - 1) * pc::kTextRowBytes + (column - 1) * 2]; }
     uint8_t attr(int column, int row) const {
-        return m->text_memory[((row - 1) * 80 + column - 1) * 2 + 1];
+        return m->text_memory[(row - 1) * pc::kTextRowBytes + (column - 1) * 2 + 1];
     }
     void write(const std::string& s) { pc::console_write(s.data(), s.size()); }
 };
@@ -71,7 +71,7 @@ TEST_F(ConsoleTest, OutputRules) {
         {"7 rings and stays", 40, 5, "\a", 40, 5, false, 1},
         {"a glyph moves right", 40, 5, "x", 41, 5, false, 0},
         {"after column 80 the next row", 80, 5, "x", 1, 6, false, 0},
-        {"a full row wraps without scrolling", 1, 24, std::string(80, '-'), 1, 25, false, 0},
+        {"a full row wraps without scrolling", 1, 24, std::string(pc::kTextColumns, '-'), 1, 25, false, 0},
         {"after column 80 of row 25 a scroll", 80, 25, "x", 1, 25, true, 0},
         {"other control bytes are glyphs", 1, 5, std::string("\x1A\x18\x00", 3), 4, 5, false, 0},
     };
@@ -114,8 +114,8 @@ TEST_F(ConsoleTest, ClearAndScrollFillInTheColoursInForce) {
     pc::console_clear();
     EXPECT_EQ(pc::console_column(), 1);
     EXPECT_EQ(pc::console_row(), 1);
-    for (int row = 1; row <= 25; ++row) {
-        for (int col = 1; col <= 80; ++col) {
+    for (int row = 1; row <= pc::kTextRows; ++row) {
+        for (int col = 1; col <= pc::kTextColumns; ++col) {
             ASSERT_EQ(ch(col, row), ' ');
             ASSERT_EQ(attr(col, row), 0x42);
         }

@@ -3,6 +3,7 @@
 
 #include "machine_fixture.h"
 #include "pc/bus.h"
+#include "pc/model/clock.h"
 
 namespace {
 
@@ -184,11 +185,7 @@ TEST_F(MachineTest, RealRetraceComesAboutSixtyTimesASecondAndReadsWaitForIt) {
     // not scheduled for a while, never more). A read that would repeat the last state
     // sleeps until it changes, so every read shows the other state, and the time between
     // the reads says how long each state lasted.
-    auto ns_now = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-    };
+    auto ns_now = [] { return static_cast<long long>(pc::monotonic_ns()); };
     const long long start = ns_now();
     long long now = start, last = start, in_retrace_ns = 0;
     int reads = 0, repeats = 0;

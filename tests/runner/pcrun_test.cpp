@@ -2,6 +2,7 @@
 // transcript, the processor and keyboard options, exit codes, and a child on one machine.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +179,10 @@ TEST(Pcrun, TimeoutEndsTheWholeProcessGroup) {
 
 TEST(Pcrun, CannotStartGives125WithoutRunning) {
     const std::string dir = pctest::make_temp_dir();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.json").c_str(), 0755), 0);
+    pctest::write_file(dir + "/big", std::string((1 << 20) + 1, ' '));
     const struct {
         std::vector<std::string> options;
         std::string program;
@@ -189,7 +194,21 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
         {{"--cpu", "68000"}, kProgram, "68000"},
         {{"--display", "tv"}, kProgram, "tv"},
         {{"--timeout", "soon"}, kProgram, "soon"},
+        {{"--timeout", "0"}, kProgram, "\"0\""},
+        {{"--timeout", "-1"}, kProgram, "-1"},
+        {{"--timeout", "0x10"}, kProgram, "0x10"},
+        {{"--timeout", "1e3"}, kProgram, "1e3"},
+        {{"--timeout", "inf"}, kProgram, "inf"},
+        {{"--timeout", "."}, kProgram, "\".\""},
         {{"--keys-file", dir + "/missing"}, kProgram, "missing"},
+        {{"--keys-file", dir}, kProgram, "a folder, not a file"},
+        {{"--keys-file", "/dev/zero"}, kProgram, "/dev/zero: not a regular file"},
+        {{"--keys-file", dir + "/fifo"}, kProgram, "fifo: not a regular file"},
+        {{"--keys-file", dir + "/big"}, kProgram, "big: larger than 1 MiB"},
+        {{"--shot", dir + "/nofolder/end.json"}, kProgram, "no folder"},
+        {{"--shot", dir + "/folder.json"}, kProgram, "folder.json cannot be written: a folder"},
+        {{"--shot", dir + "/fifo.json"}, kProgram, "fifo.json cannot be written: not a regular"},
+
         {{"--frobnicate", "1"}, kProgram, "--frobnicate"},
         {{}, dir + "/no-such-program", "no-such-program"},
     };
@@ -199,6 +218,28 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
         EXPECT_TRUE(contains(r.stderr_text, c.said)) << r.stderr_text;
         EXPECT_EQ(r.transcript, "") << c.said;
     }
+    // A transcript that cannot be opened, or a FIFO nobody reads, is refused at once.
+    for (const std::string& transcript : {dir + "/nofolder/t", dir + "/fifo"}) {
+        const RunResult r = run_pcrun({"--transcript", transcript}, kProgram, {"write:ran"}, dir, false);
+        EXPECT_EQ(r.exit_code, 125) << transcript;
+        EXPECT_TRUE(contains(r.stderr_text, "cannot write the transcript " + transcript)) << r.stderr_text;
+        EXPECT_FALSE(contains(r.stdout_text, "ran")) << transcript;
+    }
+}
+
+// A screenshot that cannot be written when it is taken is pcrun's failure too: 125 and the
+// reason, after the program has run.
+TEST(Pcrun, ShotThatFailsAtTheEndGives125) {
+    const std::string dir = pctest::make_temp_dir();
+    const RunResult text_pgm = run_pcrun({"--shot", "end.pgm"}, kProgram, {"write:ran", "exit:3"}, dir);
+    EXPECT_EQ(text_pgm.exit_code, 125);
+    EXPECT_TRUE(contains(text_pgm.stderr_text, "end.pgm: a .pgm screenshot needs a graphics mode"))
+        << text_pgm.stderr_text;
+    EXPECT_EQ(text_pgm.transcript, "ran");
+    const RunResult script_shot = run_pcrun({"--keys", "shot:nofolder/mid.json a"}, kProgram, {"key"}, dir);
+    EXPECT_EQ(script_shot.exit_code, 125);
+    EXPECT_TRUE(contains(script_shot.stderr_text, "nofolder/mid.json")) << script_shot.stderr_text;
+    EXPECT_EQ(script_shot.transcript, "[97]");
 }
 
 TEST(Pcrun, KeysFileIsAScriptToo) {
@@ -207,6 +248,11 @@ TEST(Pcrun, KeysFileIsAScriptToo) {
     const RunResult r = run_pcrun({"--keys-file", dir + "/keys"}, kProgram, {"key", "key", "key"}, dir);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.transcript, "[97][98][27]");
+    // Exactly 1 MiB is still taken.
+    pctest::write_file(dir + "/long", std::string((1 << 20) - 8, ' ') + "\"xy\" Esc");
+    const RunResult l = run_pcrun({"--keys-file", dir + "/long"}, kProgram, {"key", "key", "key"}, dir);
+    EXPECT_EQ(l.exit_code, 0) << l.stderr_text;
+    EXPECT_EQ(l.transcript, "[120][121][27]");
 }
 
 TEST(ProgramExecution, ChildRunsOnTheSameMachineAndTheParentWaits) {

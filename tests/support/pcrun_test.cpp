@@ -33,16 +33,12 @@ void remove_temp_dirs() {
 
 std::u32string decode_utf8(const std::string& s) {
     std::u32string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     for (size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
-        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        if (i + static_cast<size_t>(extra) >= s.size()) {
-            throw std::runtime_error("bad UTF-8 in a screenshot row");
-        }
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += c;
-        i += static_cast<size_t>(extra) + 1;
+        const host::Utf8Char c = host::decode_utf8(bytes + i, s.size() - i);
+        if (c.status != host::Utf8Char::ok) throw std::runtime_error("bad UTF-8 in a screenshot row");
+        out += c.code_point;
+        i += c.length;
     }
     return out;
 }
@@ -160,6 +156,8 @@ Shot read_shot(const std::string& json_path) {
     const nlohmann::json j = nlohmann::json::parse(read_file(json_path));
     Shot s;
     s.mode = j.at("mode").get<int>();
+    s.ax = j.at("ax").get<int>();
+    s.bx = j.at("bx").get<int>();
     s.text = j.at("text").get<bool>();
     s.width = j.at("width").get<int>();
     s.height = j.at("height").get<int>();

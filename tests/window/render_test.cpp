@@ -61,8 +61,8 @@ protected:
     }
     // The text screen's cell (0-based) as character and attribute.
     void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
-        m_->text_memory[(row * 80 + col) * 2] = ch;
-        m_->text_memory[(row * 80 + col) * 2 + 1] = attr;
+        m_->text_memory[row * pc::kTextRowBytes + col * 2] = ch;
+        m_->text_memory[row * pc::kTextRowBytes + col * 2 + 1] = attr;
     }
     uint32_t at(int x, int y, int width) const { return rgb_[static_cast<size_t>(y) * width + x]; }
 
@@ -211,8 +211,8 @@ TEST_F(Render, CursorShapes) {
         {6, 7, 12, 15}, {11, 12, 11, 12}, {0, 7, 0, 15}, {0, 15, 0, 15},
         {15, 0, -1, -1}, {0x20, 0x07, -1, -1}, {14, 31, 14, 15},
     };
-    for (int row = 0; row < 25; ++row)
-        for (int col = 0; col < 80; ++col) put_cell(col, row, ' ', 0x17);  // grey on blue
+    for (int row = 0; row < pc::kTextRows; ++row)
+        for (int col = 0; col < pc::kTextColumns; ++col) put_cell(col, row, ' ', 0x17);  // grey on blue
     m_->cursor_column = 5;
     m_->cursor_row = 3;
     for (const Case& c : cases) {
