@@ -1,5 +1,5 @@
 // pcrun: makes a machine, runs a program on it, drives it from a key script, takes
-// screenshots, and exits with the program's exit code.
+// screenshots, records the screen, and exits with the program's exit code.
 //
 //   pcrun [options] -- PROGRAM [ARGS...]
 //
@@ -7,7 +7,7 @@
 // its children too) and maps the machine through PC_MACHINE_FD. The front end, when one is
 // shown, runs in pcrun's own process. pcrun's own exit codes: 124 when it ended the program
 // (timeout, or the key script ran out while the program waited for a key), 125 when it could
-// not start the program or could not write a screenshot or the transcript.
+// not start the program or could not write a screenshot, the recording or the transcript.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -21,11 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/pcrun_options.h"
+#include "host/run_recording.h"
 #include "host/screenshot.h"
 #include "host/script_player.h"
 #include "pc/host_link.h"
@@ -64,6 +66,16 @@ int open_transcript(const host::RunOptions& o) {
                         O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) host::fail("cannot write the transcript " + o.transcript + ": " + std::strerror(errno));
     fcntl(fd, F_SETFL, O_APPEND);
+    return fd;
+}
+
+// The --record file, opened before anything starts so that a folder that cannot be written
+// is reported at once and the program is not started.
+int open_recording(const host::RunOptions& o) {
+    if (o.record.empty()) return -1;
+    const int fd = open(o.record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) host::fail("cannot write the recording " + o.record + ": " + std::strerror(errno));
+    fcntl(fd, F_SETFL, 0);
     return fd;
 }
 
@@ -140,13 +152,22 @@ enum class Ending { program, timeout, ran_out, quit };
 struct Run {
     Ending ending = Ending::program;
     bool end_shot_taken = false;
-    bool shot_failed = false;  // a screenshot asked for could not be written
+    bool shot_failed = false;  // a screenshot or the recording asked for could not be written
 };
 
+// The picture the recording took goes into its file without the lock, so that the program
+// runs on meanwhile.
+void store_recording(pc::Machine& m, host::RunRecording* recording) {
+    if (recording == nullptr) return;
+    pc::unlock_machine(m);
+    recording->store();
+    pc::lock_machine(m);
+}
+
 // Answers the program's reports from the key script until the program ends, the time is up,
-// the script runs out or the front end is closed.
+// the script runs out or the front end is closed; takes the recording's pictures meanwhile.
 Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
-          const host::RunOptions& o, double timeout) {
+          const host::RunOptions& o, double timeout, host::RunRecording* recording) {
     Run run;
     const uint64_t start = pc::monotonic_ns();
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
@@ -157,18 +178,21 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             break;
         }
         if (m.link.request_seq != m.link.answer_seq) {
+            if (recording != nullptr) recording->at_report(m, pc::monotonic_ns());
             const bool exiting = m.link.request == static_cast<uint8_t>(pc::LinkRequest::exit);
             if (exiting) {
                 // The end screen: --shot and the script's last shots, before the program goes.
                 if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.shot_failed = true;
                 player.answer(m);
                 run.end_shot_taken = true;
+                store_recording(m, recording);
                 continue;
             }
             if (player.answer(m) == host::ScriptPlayer::Outcome::ran_out) {
                 run.ending = Ending::ran_out;
                 break;
             }
+            store_recording(m, recording);
             continue;
         }
         const uint64_t now = pc::monotonic_ns();
@@ -177,7 +201,13 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             break;
         }
         // Wake at least every quarter second: the program may die holding the lock.
-        pc::wait_for_change(m, static_cast<int>(std::min<uint64_t>(deadline - now, 250000000ull) / 1000000 + 1));
+        int wait_ms = static_cast<int>(std::min<uint64_t>(deadline - now, 250000000ull) / 1000000 + 1);
+        if (recording != nullptr) {
+            recording->at_tick(m, now);
+            store_recording(m, recording);
+            wait_ms = std::min(wait_ms, recording->ms_until_due(pc::monotonic_ns()));
+        }
+        pc::wait_for_change(m, wait_ms);
     }
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
@@ -190,8 +220,8 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
 }
 
 int exit_code(const Run& run, int status, double timeout) {
-    // A screenshot asked for and not written (its reason is already on standard error) is
-    // pcrun's failure, whatever the program did.
+    // A screenshot or recording asked for and not written (its reason is already on standard
+    // error) is pcrun's failure, whatever the program did.
     if (run.shot_failed) return host::kCannotStart;
     switch (run.ending) {
         case Ending::timeout:
@@ -223,6 +253,7 @@ int main(int argc, char** argv) {
     if (access(program.c_str(), X_OK) != 0) host::fail("cannot run the program " + program + ": not executable");
 
     const int transcript_fd = open_transcript(o);
+    const int record_fd = open_recording(o);
     int machine_fd = -1;
     pc::Machine& m = make_machine(o, &machine_fd);
     pass_to_program(machine_fd, transcript_fd);
@@ -238,10 +269,16 @@ int main(int argc, char** argv) {
         if (!shown || !o.steps.empty()) player.begin(m);
     }
     const double timeout = o.timeout >= 0 ? o.timeout : (shown ? 0 : 60);
+    std::unique_ptr<host::RunRecording> recording;
+    if (record_fd >= 0) {
+        recording = std::make_unique<host::RunRecording>(record_fd, o.record, !shown);
+        pc::MachineLock lock(m);
+        recording->begin(m);
+    }
 
     const pid_t child = start_program(m, program, o);
     ChildWatch watch(m, child);
-    Run run = drive(m, player, watch, o, timeout);
+    Run run = drive(m, player, watch, o, timeout, recording.get());
     // Whatever is left of the program's process group goes now.
     kill(-child, SIGKILL);
     const int status = watch.finish();
@@ -250,6 +287,14 @@ int main(int argc, char** argv) {
         if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
     }
     if (player.shot_failed()) run.shot_failed = true;
+    if (recording != nullptr) {
+        pc::MachineLock lock(m);
+        std::string error;
+        if (!recording->finish(m, pc::monotonic_ns(), error)) {
+            std::fprintf(stderr, "pcrun: cannot write the recording %s\n", error.c_str());
+            run.shot_failed = true;
+        }
+    }
     pc::close_front_end(m);
     return exit_code(run, status, timeout);
 }

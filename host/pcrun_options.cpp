@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --cpu 8086|80186|80286|80386|80386-v86  the processor the probe finds (default 80386-v86)\n"
     "  --keyboard enhanced|standard            keyboard type (default enhanced)\n"
     "  --timeout SECONDS                       end the program after this long (> 0)\n"
-    "                                          (default none; 60 with --display none)\n";
+    "                                          (default none; 60 with --display none)\n"
+    "  --record FILE.gif                       every picture shown, as one animated GIF\n";
 
 // A key script is typed by hand or written by a test: a regular file of at most this size.
 constexpr off_t kMaxKeyScriptBytes = 1 << 20;
@@ -110,6 +111,11 @@ void set_option(RunOptions& o, const std::string& name, const std::string& value
     } else if (name == "--shot") {
         if (!is_screenshot_name(value)) fail("--shot " + value + ": the file must end in .json, .pgm or .png");
         o.shot = value;
+    } else if (name == "--record") {
+        if (value.size() <= 4 || value.compare(value.size() - 4, 4, ".gif") != 0) {
+            fail("--record " + value + ": the file must end in .gif");
+        }
+        o.record = value;
     } else if (name == "--transcript") {
         o.transcript = value;
     } else if (name == "--cpu") {

@@ -20,6 +20,7 @@ struct RunOptions {
     std::vector<ScriptStep> steps;
     std::string shot;
     std::string transcript;
+    std::string record;  // --record: the animated GIF
     pc::CpuModel cpu = pc::CpuModel::i80386_v86;
     bool enhanced_keyboard = true;
     double timeout = -1;  // seconds (> 0 when given); < 0: the default of the display

@@ -77,8 +77,9 @@ void link_key_test(Machine& m) {
 }
 
 void link_retrace_start(Machine& m) {
-    if (m.link.scripted && m.link.frame_countdown > 0 && --m.link.frame_countdown == 0) {
-        report(m, LinkRequest::frame, 0);
+    if (m.link.scripted) {
+        const bool counted_out = m.link.frame_countdown > 0 && --m.link.frame_countdown == 0;
+        if (counted_out || m.link.every_frame) report(m, LinkRequest::frame, 0);
     }
     end_if_quit(m);
 }

@@ -2,9 +2,9 @@
 //
 // When a key script drives the machine (HostLink::scripted), a program reports each time it
 // waits for a key with the buffer empty, and at the key-waiting tests and retrace starts the
-// host asked to hear of (poll_countdown, frame_countdown); it then waits until the host has
-// answered (put a key in, taken a screenshot, or ended the program). Without a script these
-// calls only wait for keys or count.
+// host asked to hear of (poll_countdown, frame_countdown, every_frame); it then waits until
+// the host has answered (put a key in, taken a screenshot, or ended the program). Without a
+// script these calls only wait for keys or count.
 //
 // All but link_transcript are called with the machine's lock held.
 #pragma once
@@ -19,7 +19,7 @@ enum class LinkRequest : uint8_t {
     none = 0,
     key_wait = 1,  // a program waits for a key and the buffer is empty
     poll = 2,      // poll_countdown reached 0 at a key-waiting test
-    frame = 3,     // frame_countdown reached 0 at a retrace start
+    frame = 3,     // a retrace start: frame_countdown reached 0, or any with every_frame
     exit = 4,      // the first program is ending; request_value is its exit code
 };
 

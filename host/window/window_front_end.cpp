@@ -5,8 +5,8 @@
 // never waits for it), and turns key and text events into BIOS words. The picture is scaled
 // on the processor straight into the window's surface, and only the rows that changed (or
 // the blinking cursor's) are scaled and sent, so an idle window costs nothing. F12 writes a
-// PNG of the screen into the current folder and Alt-Enter switches full screen; neither
-// reaches the program.
+// PNG of the screen into the current folder, Ctrl-Alt-F5 starts and stops a GIF recording
+// there and Alt-Enter switches full screen; none of them reaches the program.
 #include <SDL.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -27,6 +27,7 @@
 #include "host/window/window_held_keys.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_layout.h"
+#include "host/window/window_recording.h"
 #include "host/window/window_screenshot.h"
 #include "host/window/window_title.h"
 #include "host/window/window_x11_title.h"
@@ -75,6 +76,7 @@ struct Window {
     WindowKeys keys;
     HeldKeys held;
     uint32_t bells_seen = 0;
+    WindowRecording recording;
 };
 
 Window* g_window = nullptr;
@@ -93,6 +95,7 @@ void update_title(Window& w) {
     } else {
         w.notice.clear();
         t = window_title(w.screen_state);
+        if (w.recording.active()) t += " (recording)";
     }
     if (t == w.title) return;
     w.title = t;
@@ -245,6 +248,15 @@ void take_screenshot(Window& w, bool cursor_on) {
     update_title(w);
 }
 
+void toggle_recording(Window& w) {
+    std::string message;
+    const char* name = w.screen_state.program[0] ? w.screen_state.program : "screen";
+    if (!w.recording.toggle(w.screen_state, name, message)) {
+        std::fprintf(stderr, "window: %s\n", message.c_str());
+    }
+    update_title(w);
+}
+
 // Keys into the BIOS buffer; a full buffer loses the key with a beep, as on a PC.
 void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) {
@@ -294,6 +306,9 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
                                                 w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                         w.whole_window = true;
                     }
+                    break;
+                case WindowAction::toggle_recording:
+                    if (!e.key.repeat) toggle_recording(w);
                     break;
                 case WindowAction::none:
                     break;
@@ -346,6 +361,7 @@ void run_window(Window& w) {
             int first = 0, last = 0;
             const bool changed = update_picture(w, cursor_on, &first, &last);
             if (changed || w.whole_window) present(w, first, last);
+            w.recording.frame(w.screen_state);
             update_title(w);
         }
         if (w.screen_state.bells != w.bells_seen) {
@@ -364,6 +380,12 @@ void run_window(Window& w) {
         }
     }
 
+    if (w.recording.active()) {
+        pc::take_snapshot(*w.m, w.screen_state);  // the last picture, as the program left it
+        w.recording.frame(w.screen_state);
+        std::string message;
+        if (!w.recording.stop(message)) std::fprintf(stderr, "window: %s\n", message.c_str());
+    }
     SDL_StopTextInput();
     close_bell();
     if (w.canvas) SDL_FreeSurface(w.canvas);

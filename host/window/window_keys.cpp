@@ -77,6 +77,13 @@ WindowAction WindowKeys::key_down(const SDL_KeyboardEvent& e, KeyWords& out) {
         drop_text = true;
         return WindowAction::screenshot;
     }
+    // Ctrl-Alt-F5 starts and stops a recording, as PC emulators commonly have it; X servers
+    // and Wayland desktops keep that one for switching to a text console, so Ctrl-Shift-F5
+    // does the same.
+    if (k.scancode == SDL_SCANCODE_F5 && (mods == (pc::kCtrl | pc::kAlt) || mods == (pc::kCtrl | pc::kShift))) {
+        drop_text = true;
+        return WindowAction::toggle_recording;
+    }
     if (k.scancode == SDL_SCANCODE_RETURN && (mods & pc::kAlt)) {
         drop_text = true;
         return WindowAction::toggle_fullscreen;

@@ -25,7 +25,7 @@ struct KeyWords {
 };
 
 // What a key does in the window itself instead of reaching the program.
-enum class WindowAction : uint8_t { none, screenshot, toggle_fullscreen };
+enum class WindowAction : uint8_t { none, screenshot, toggle_fullscreen, toggle_recording };
 
 struct WindowKeys {
     bool drop_text = false;       // the next text event belongs to a key already handled

@@ -86,6 +86,9 @@ struct HostLink {
     int32_t frame_countdown = -1; // retrace starts until the next report; -1: never
     uint8_t stop = 0;             // 1: the host wants the program ended (exit code in stop_code)
     uint8_t stop_code = 0;
+    // 1: every retrace start is reported as well (a recording on the virtual clock takes a
+    // picture at each); frame_countdown counts and answers as before.
+    uint8_t every_frame = 0;
 };
 
 struct Machine {

@@ -19,4 +19,9 @@ void render_rgb(const Screen& s, uint32_t* out, bool cursor_on);
 // the 640 x 400 picture), for front ends that convert only what changed.
 void render_rgb_rows(const Screen& s, uint32_t* out, int first_row, int last_row, bool cursor_on);
 
+// The same picture as indices into s.palette (text mode: the 16 text colours), for formats
+// that carry a palette: render_rgb's pixel is always s.palette[index]. `out` holds s.width x
+// s.height bytes.
+void render_indices(const Screen& s, uint8_t* out, bool cursor_on);
+
 }  // namespace pc

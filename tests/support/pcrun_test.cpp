@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -93,6 +94,14 @@ RunResult run_pcrun(const std::vector<std::string>& options, const std::string& 
 
     std::vector<std::string> argv_text = {bin_dir() + "/pcrun", "--display", "none"};
     argv_text.insert(argv_text.end(), options.begin(), options.end());
+    // PCTEST_RECORD set: every run is also recorded, to show that recording changes nothing
+    // the tests see.
+    const char* record = std::getenv("PCTEST_RECORD");
+    if (record != nullptr && *record != '\0' &&
+        std::find(options.begin(), options.end(), "--record") == options.end()) {
+        argv_text.push_back("--record");
+        argv_text.push_back(out_dir + "/run.gif");
+    }
     if (transcript) {
         argv_text.push_back("--transcript");
         argv_text.push_back(transcript_path);

@@ -27,6 +27,7 @@
 #include "host/png_writer.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_layout.h"
+#include "tests/recording/gif_file.h"
 #include "tests/support/pcrun_test.h"
 
 namespace {
@@ -675,6 +676,68 @@ TEST_F(WindowOnX, TypedTextReachesTheProgram) {
     keys(id, {"BackSpace", "BackSpace", "BackSpace", "Return"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     child_ = -1;
+}
+
+// Ctrl-Alt-F5 records the window's pictures into "<program>-001.gif" in the current folder
+// until it is pressed again, the title saying so meanwhile (the X server keeps Ctrl-Alt-F5
+// for itself: Ctrl-Shift-F5 is the same key for the window); pcrun --record with the window
+// records the whole run on the real clock. Both hold the pictures pcrun's shots show.
+TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
+    std::string topic = pctest::bin_dir() + "/text01.tp";
+    if (!executable(pctest::bin_dir() + "/lektor") || access(topic.c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "the topic file text01.tp is not built yet";
+    }
+    reference("shot:page.png Down shot:down.png Esc", "lektor", {topic});
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "120", "--record",
+           dir_ + "/run.gif", "--", pctest::bin_dir() + "/lektor", topic});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    expect_shows(id, dir_ + "/page.png");
+    auto title_is = [&](const std::string& want) {
+        auto until = Clock::now() + 10s;
+        while (window_name(id) != want && Clock::now() < until) std::this_thread::sleep_for(50ms);
+        return window_name(id);
+    };
+    keys(id, {"ctrl+shift+F5"});
+    const std::string lektor_title = "lektor \u2014 80 \u00d7 25 text";
+    EXPECT_EQ(title_is(lektor_title + " (recording)"), lektor_title + " (recording)");
+    std::this_thread::sleep_for(300ms);
+    keys(id, {"Down"});
+    expect_shows(id, dir_ + "/down.png");
+    std::this_thread::sleep_for(300ms);
+    keys(id, {"ctrl+shift+F5"});
+    EXPECT_EQ(title_is(lektor_title), lektor_title);
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+
+    const auto page = read_png(dir_ + "/page.png");
+    const auto down = read_png(dir_ + "/down.png");
+    ASSERT_TRUE(page && down);
+    auto same = [](const rectest::GifFrame& f, const Image& ref) {
+        if (f.screen_width != ref.width) return false;
+        for (int y = 0; y < ref.height; ++y)
+            for (int x = 0; x < ref.width; ++x) {
+                const uint8_t* c = ref.at(x, y);
+                if (f.rgb(x, y) != ((uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2])) return false;
+            }
+        return true;
+    };
+    const rectest::GifFile key = rectest::read_gif(dir_ + "/lektor-001.gif");
+    ASSERT_TRUE(key.ok) << key.error;
+    ASSERT_GE(key.frames.size(), 2u);
+    EXPECT_TRUE(same(key.frames.front(), *page));
+    EXPECT_TRUE(same(key.frames.back(), *down));
+    EXPECT_GE(key.total_delay_cs(), 60);  // the two pauses of 0.3 s at least
+
+    const rectest::GifFile run = rectest::read_gif(dir_ + "/run.gif");
+    ASSERT_TRUE(run.ok) << run.error;
+    bool saw_page = false, saw_down = false;
+    for (const auto& f : run.frames) {
+        saw_page = saw_page || same(f, *page);
+        saw_down = saw_down || same(f, *down);
+    }
+    EXPECT_TRUE(saw_page && saw_down) << run.frames.size() << " frames";
 }
 
 }  // namespace
