@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/deadline_guard.h"
 #include "host/pcrun_options.h"
 #include "host/run_recording.h"
 #include "host/screenshot.h"
@@ -108,6 +109,15 @@ void pass_to_program(int machine_fd, int transcript_fd) {
     }
 }
 
+// False, with the reason on standard error, when a write of the program's transcript failed.
+bool transcript_complete(const pc::Machine& m, const host::RunOptions& o) {
+    const int error = __atomic_load_n(&m.link.transcript_error, __ATOMIC_RELAXED);
+    if (o.transcript.empty() || error == 0) return true;
+    std::fprintf(stderr, "pcrun: cannot write the transcript %s: %s\n", o.transcript.c_str(),
+                 std::strerror(error));
+    return false;
+}
+
 pid_t start_program(pc::Machine& m, const std::string& program, const host::RunOptions& o) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -173,7 +183,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
     pc::lock_machine(m);
     while (!watch.done) {
-        if (m.quit_requested) {
+        if (pc::quit_requested(m)) {
             run.ending = Ending::quit;
             break;
         }
@@ -277,11 +287,16 @@ int main(int argc, char** argv) {
     }
 
     const pid_t child = start_program(m, program, o);
+    host::DeadlineGuard guard(child, timeout);
     ChildWatch watch(m, child);
     Run run = drive(m, player, watch, o, timeout, recording.get());
     // Whatever is left of the program's process group goes now.
     kill(-child, SIGKILL);
     const int status = watch.finish();
+    guard.stand_down();
+    if (guard.fired()) run.ending = Ending::timeout;
+    // A transcript that lost bytes fails as a screenshot does.
+    if (!transcript_complete(m, o)) run.shot_failed = true;
     if (!run.end_shot_taken && !o.shot.empty()) {
         pc::MachineLock lock(m);
         if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;

@@ -24,7 +24,7 @@ namespace {
 const char kUsage[] =
     "usage: pcrun [options] -- PROGRAM [ARGS...]\n"
     "  --display auto|window|terminal|none    front end (default auto)\n"
-    "  --keys SCRIPT, --keys-file FILE         key script\n"
+    "  --keys SCRIPT, --keys-file FILE         key script (a file: regular, at most 1 MiB)\n"
     "  --shot FILE                             screenshot (.json .pgm .png) when the program ends\n"
     "  --transcript FILE                       every byte the program writes to the console\n"
     "  --cpu 8086|80186|80286|80386|80386-v86  the processor the probe finds (default 80386-v86)\n"

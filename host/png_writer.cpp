@@ -1,12 +1,12 @@
 // PNG files through libpng.
 #include "host/png_writer.h"
 
+#include "host/output_file.h"
+
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace host {
@@ -73,9 +73,10 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
         set_error(error, "no picture to write");
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
+    std::string why;
+    FILE* file = open_output_file(path, why);
     if (file == nullptr) {
-        set_error(error, path + ": " + std::strerror(errno));
+        set_error(error, why);
         return false;
     }
     const bool written = write_png(file, pixels, width, height);

@@ -1,11 +1,11 @@
 // Screenshots: .json (state and text), .pgm (colour indices), .png (the picture).
 #include "host/screenshot.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "host/output_file.h"
 #include "host/png_writer.h"
 #include "host/utf8.h"
 #include "pc/model/font.h"
@@ -33,11 +33,8 @@ void append_json_char(std::string& out, char32_t c) {
 }
 
 bool write_file(const std::string& file, const void* bytes, size_t count, std::string& error) {
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) {
-        error = file + ": " + std::strerror(errno);
-        return false;
-    }
+    FILE* f = open_output_file(file, error);
+    if (f == nullptr) return false;
     const bool written = std::fwrite(bytes, 1, count, f) == count;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {

@@ -123,7 +123,7 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
         // A child that crashed did not take itself off the list.
         deregister_program(m, static_cast<int>(pid));
         signal_change(m);
-        if (m.quit_requested) end_program_on_quit(m);
+        if (quit_requested(m)) end_program_on_quit(m);
     }
     if (exit_code != nullptr) {
         if (WIFEXITED(status)) {

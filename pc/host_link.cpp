@@ -20,7 +20,7 @@ namespace {
 
 // A closed front end ends the programs that pc::start brought onto the machine.
 void end_if_quit(Machine& m) {
-    if (m.quit_requested && program_state().started) end_program_on_quit(m);
+    if (quit_requested(m) && program_state().started) end_program_on_quit(m);
 }
 
 void report(Machine& m, LinkRequest kind, int32_t value) {
@@ -89,13 +89,22 @@ void link_exit(Machine& m, int code) {
 }
 
 void link_transcript(const void* bytes, size_t count) {
+    static bool broken = false;
     const int fd = transcript_fd();
-    if (fd < 0) return;
+    if (fd < 0 || broken) return;
     const char* p = static_cast<const char*>(bytes);
     while (count > 0) {
         const ssize_t n = write(fd, p, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the host went away: the program goes on without a transcript
+        if (n <= 0) {
+            // The program goes on without a transcript; the host learns that it is incomplete.
+            broken = true;
+            const int32_t error = n < 0 ? errno : EIO;
+            if (program_state().started) {
+                __atomic_store_n(&machine().link.transcript_error, error, __ATOMIC_RELAXED);
+            }
+            return;
+        }
         p += n;
         count -= static_cast<size_t>(n);
     }

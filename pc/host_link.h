@@ -35,7 +35,8 @@ void link_exit(Machine& m, int code);
 
 // Every byte that reaches the console or the DOS standard output, in order, as written to
 // the screen (after the line-end translation of the standard output). Called without the
-// lock; appends to the machine's transcript when the host asked for one.
+// lock; appends to the machine's transcript when the host asked for one. A write that fails
+// ends the transcript and leaves its errno in the machine's link.transcript_error.
 void link_transcript(const void* bytes, size_t count);
 
 }  // namespace pc

@@ -76,13 +76,10 @@ void join_program_list(Machine& m, ProgramState& p) {
 // The process that shows the machine ends everything when the front end was closed and the
 // programs do not stop by themselves soon (a program busy without any of the calls that
 // notice it). The lock may be held by a program that is stuck, so the list of processes is
-// read as it stands.
+// read as it stands, and the quit is waited for without it.
 void watch_for_quit(Machine& m) {
     std::thread([&m] {
-        {
-            MachineLock lock(m);
-            while (!m.quit_requested) wait_for_change(m, 1000);
-        }
+        while (!quit_requested(m)) wait_for_signal(m, 1000);
         std::this_thread::sleep_for(kQuitGrace);
         const pid_t self = getpid();
         for (int32_t& slot : m.program_pids) {

@@ -240,9 +240,8 @@ void program_name(Machine& m, char (&out)[kProgramNameSize]) {
 }
 
 void quit_machine(Machine& m) {
-    MachineLock lock(m);
-    if (m.quit_requested) return;
-    __atomic_store_n(&m.quit_requested, uint8_t{1}, __ATOMIC_RELAXED);
+    // Without the lock: a program stuck while holding it must not keep the window from closing.
+    if (__atomic_exchange_n(&m.quit_requested, uint8_t{1}, __ATOMIC_RELAXED) != 0) return;
     signal_change(m);
 }
 

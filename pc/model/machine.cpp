@@ -143,6 +143,12 @@ void wait_for_change(Machine& m, int ms) {
     take_lock(m);
 }
 
+void wait_for_signal(Machine& m, int ms) {
+    const uint32_t seen = __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE);
+    timespec timeout{ms / 1000, (ms % 1000) * 1000000L};
+    syscall(SYS_futex, &m.change_seq, FUTEX_WAIT, seen, &timeout, nullptr, 0);
+}
+
 bool push_key_locked(Machine& m, uint16_t word) {
     const uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % kKeyRingSize);
     if (next == m.key_head % kKeyRingSize) return false;  // full: the key is lost

@@ -15,8 +15,8 @@
 //   torn as on a real screen, never undefined.
 // - The graphics controller, sequencer and retrace state belong to the program alone and are
 //   used without the lock.
-// - video_generation, bell_count, change_seq and program_pids are atomics: raised by their
-//   writers with the lock held or not, read anywhere without it.
+// - video_generation, bell_count, change_seq, program_pids and link.transcript_error are
+//   atomics: raised by their writers with the lock held or not, read anywhere without it.
 // - Waiting for a change never holds anything another process could be left waiting on:
 //   wait_for_change sleeps on the futex word change_seq, which keeps no per-waiter state, so
 //   a process that dies at any moment blocks nobody; every wait is bounded.
@@ -89,6 +89,7 @@ struct HostLink {
     // 1: every retrace start is reported as well (a recording on the virtual clock takes a
     // picture at each); frame_countdown counts and answers as before.
     uint8_t every_frame = 0;
+    int32_t transcript_error = 0; // errno of a failed transcript write (atomic); 0: none
 };
 
 struct Machine {
@@ -144,7 +145,7 @@ struct Machine {
     DisplayKind display;
     uint8_t program_depth;      // programs running on the machine (parent + children)
     uint8_t finished;           // 1: the first program has ended
-    uint8_t quit_requested;     // 1: the front end was closed; programs end at once
+    uint8_t quit_requested;     // atomic; 1: the front end was closed; programs end at once
     char program_name[32];      // the first program's name, for a window title
     int32_t program_pids[8];    // atomic; processes of the programs running, parent first (0: free)
     HostLink link;
@@ -177,6 +178,8 @@ void signal_change(Machine& m);
 // With the lock held: lets it go, sleeps until signal_change or until `ms` milliseconds have
 // passed, and takes it again.
 void wait_for_change(Machine& m, int ms);
+// Without the lock: sleeps until the next signal_change or until `ms` milliseconds have passed.
+void wait_for_signal(Machine& m, int ms);
 
 // Puts a word into the BIOS keyboard buffer and wakes the waiting parties (lock held).
 // False when the buffer is full: the key is lost, as on a PC.

@@ -177,6 +177,33 @@ TEST(Pcrun, TimeoutEndsTheWholeProcessGroup) {
     EXPECT_TRUE(process_gone(child));
 }
 
+// A program killed while it holds the machine's lock blocks nobody: pcrun reports the kill at
+// once, and a parent waiting for such a child goes on and ends as usual.
+TEST(Pcrun, ProgramKilledHoldingTheLockBlocksNobody) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult alone = run_pcrun({"--timeout", "30"}, kProgram, {"write:a", "die-locked"});
+    EXPECT_EQ(alone.exit_code, 128 + SIGKILL) << alone.stderr_text;
+    EXPECT_EQ(alone.transcript, "a");
+
+    const std::string dir = dir_with_program();
+    const RunResult parent = run_pcrun({"--timeout", "30", "--keys", "x"}, kProgram,
+                                       {"exec:write:c,die-locked", "write:back", "key"}, dir);
+    EXPECT_EQ(parent.exit_code, 0) << parent.stderr_text;
+    EXPECT_EQ(parent.transcript, "crc=137back[120]");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 20.0);
+}
+
+TEST(Pcrun, TimeoutHoldsWhenTheProgramNeverLetsGoOfTheLock) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run_pcrun({"--timeout", "1", "--shot", "end.json"}, kProgram, {"write:x", "spin-locked"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exit_code, 124);
+    EXPECT_TRUE(contains(r.stderr_text, "timeout")) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "x");
+    EXPECT_LT(seconds, 20.0);
+}
+
 TEST(Pcrun, CannotStartGives125WithoutRunning) {
     const std::string dir = pctest::make_temp_dir();
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
@@ -227,9 +254,9 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
     }
 }
 
-// A screenshot that cannot be written when it is taken is pcrun's failure too: 125 and the
-// reason, after the program has run.
-TEST(Pcrun, ShotThatFailsAtTheEndGives125) {
+// A screenshot or transcript that cannot be written when it is taken is pcrun's failure too:
+// 125 and the reason, after the program has run.
+TEST(Pcrun, WriteThatFailsDuringTheRunGives125) {
     const std::string dir = pctest::make_temp_dir();
     const RunResult text_pgm = run_pcrun({"--shot", "end.pgm"}, kProgram, {"write:ran", "exit:3"}, dir);
     EXPECT_EQ(text_pgm.exit_code, 125);
@@ -240,6 +267,15 @@ TEST(Pcrun, ShotThatFailsAtTheEndGives125) {
     EXPECT_EQ(script_shot.exit_code, 125);
     EXPECT_TRUE(contains(script_shot.stderr_text, "nofolder/mid.json")) << script_shot.stderr_text;
     EXPECT_EQ(script_shot.transcript, "[97]");
+    // A FIFO as a script's shot is refused at once instead of waiting for a reader.
+    ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+    const RunResult fifo_shot = run_pcrun({"--keys", "shot:fifo.json a"}, kProgram, {"key"}, dir);
+    EXPECT_EQ(fifo_shot.exit_code, 125);
+    EXPECT_TRUE(contains(fifo_shot.stderr_text, "fifo.json: not a regular file")) << fifo_shot.stderr_text;
+    EXPECT_EQ(fifo_shot.transcript, "[97]");
+    const RunResult full = run_pcrun({"--transcript", "/dev/full"}, kProgram, {"write:ran"}, dir, false);
+    EXPECT_EQ(full.exit_code, 125);
+    EXPECT_TRUE(contains(full.stderr_text, "cannot write the transcript /dev/full")) << full.stderr_text;
 }
 
 TEST(Pcrun, KeysFileIsAScriptToo) {

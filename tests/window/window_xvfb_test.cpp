@@ -662,14 +662,15 @@ TEST_F(WindowOnX, NoSoundDeviceNoMessages) {
 // prompt as their code-page bytes and are echoed there.
 TEST_F(WindowOnX, TypedTextReachesTheProgram) {
     if (!executable(pctest::bin_dir() + "/meshview")) GTEST_SKIP() << "meshview is not built yet";
-    reference("\"a\xC5\x82z\" shot:typed.png shot:typed.json Bksp Bksp Bksp Enter", "meshview");
+    reference("shot:prompt.png \"a\xC5\x82z\" shot:typed.png shot:typed.json Bksp Bksp Bksp Enter",
+              "meshview");
     pctest::Shot typed = pctest::read_shot(dir_ + "/typed.json");
     ASSERT_EQ(typed.row_utf8(9).substr(0, 5), "?a\xC5\x82z");
     start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
            pctest::bin_dir() + "/meshview"});
     std::string id = find_window();
     ASSERT_FALSE(id.empty()) << child_stderr();
-    std::this_thread::sleep_for(300ms);  // the prompt is up
+    expect_shows(id, dir_ + "/prompt.png", typed.cursor_col - 4, typed.cursor_row - 1);  // the prompt is up
     run_tool({xdotool_, "windowfocus", id}, env_);
     ASSERT_TRUE(run_tool({xdotool_, "type", "--delay", "80", "a\xC5\x82z"}, env_));
     expect_shows(id, dir_ + "/typed.png", typed.cursor_col - 1, typed.cursor_row - 1);
