@@ -2,6 +2,8 @@
 // data area, and the graphics controller, sequencer and input status ports.
 #include "pc/bus.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 #include "pc/host_link.h"
@@ -126,10 +128,30 @@ void graphics_window_write(Machine& m, uint16_t a, uint8_t value) {
     raise_generation(m);
 }
 
+bool retrace_at(uint64_t t) { return (t % kFrameNs) < kRetraceNs; }
+
+// The next start or end of a retrace after `t` (nanoseconds since the machine's start).
+uint64_t next_retrace_edge(uint64_t t) {
+    const uint64_t into_frame = t % kFrameNs;
+    return t - into_frame + (into_frame < kRetraceNs ? kRetraceNs : kFrameNs);
+}
+
+// Sleeps on the real clock until `t` nanoseconds after the machine's start.
+void sleep_until(const Machine& m, uint64_t t) {
+    const uint64_t when = m.clock_origin_ns + t;
+    timespec ts{static_cast<time_t>(when / 1000000000u), static_cast<long>(when % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
 // Input status 1. Bit 3 (vertical retrace) and bit 0 (display disabled) are set during
 // the retrace. With the virtual clock the reads alternate between outside and inside a
 // retrace, so every wait for the next retrace sees one frame pass. `retrace_phase` holds,
 // with the virtual clock, what the next read shows; otherwise what the last read showed.
+//
+// On the real clock a read that comes before the state the last read showed has ended
+// would only repeat it: it sleeps until that state ends instead, so a program waiting for
+// the retrace sees the same changes of state in the same order without spinning.
 uint8_t input_status(Machine& m) {
     bool in_retrace;
     bool started;
@@ -139,9 +161,15 @@ uint8_t input_status(Machine& m) {
         m.retrace_phase = in_retrace ? 0 : 1;
     } else {
         uint64_t t = monotonic_ns() - m.clock_origin_ns;
-        in_retrace = (t % kFrameNs) < kRetraceNs;
+        in_retrace = retrace_at(t);
+        if (t < m.retrace_state_end_ns && in_retrace == (m.retrace_phase != 0)) {
+            sleep_until(m, m.retrace_state_end_ns);
+            t = std::max(monotonic_ns() - m.clock_origin_ns, m.retrace_state_end_ns);
+            in_retrace = retrace_at(t);
+        }
         started = in_retrace && m.retrace_phase == 0;
         m.retrace_phase = in_retrace ? 1 : 0;
+        m.retrace_state_end_ns = next_retrace_edge(t);
     }
     if (started) {
         MachineLock lock(m);

@@ -126,6 +126,7 @@ struct Machine {
     uint8_t retrace_phase;          // virtual clock: what the next read of 3DAh shows
     uint64_t retrace_starts;        // retrace starts seen by programs waiting on 3DAh
     uint64_t clock_origin_ns;       // real clock: CLOCK_MONOTONIC of the machine's start
+    uint64_t retrace_state_end_ns;  // real clock: when the state the last read showed ends
 
     // --- keyboard ---
     uint16_t key_ring[kKeyRingSize];  // (scan code << 8) | character, as the BIOS stores them

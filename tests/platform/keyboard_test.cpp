@@ -104,6 +104,42 @@ TEST_F(MachineTest, ReadingWaitsUntilAKeyArrives) {
     EXPECT_FALSE(keyboard(0x1100).zero_flag()) << "waiting took nothing";
 }
 
+// Shown to a person: a program testing for a key over and over with nothing between pauses
+// on each empty test (a key ends the pause at once); one that draws between its tests is
+// never paused. Both see "no key" until the key comes, then the key.
+TEST_F(MachineTest, SpinningKeyTestsPauseDrawingOnesDoNot) {
+    m->display = pc::DisplayKind::window;
+    auto tests_in = [&](std::chrono::milliseconds span, bool draw) {
+        int tests = 0;
+        auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            EXPECT_TRUE(keyboard(0x1100).zero_flag());
+            ++tests;
+            if (draw) pc::raise_generation(*m);
+        }
+        return tests;
+    };
+    EXPECT_LT(tests_in(std::chrono::milliseconds(100), false), 100) << "spinning tests pause";
+    EXPECT_GT(tests_in(std::chrono::milliseconds(100), true), 1000) << "drawing tests run on";
+
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pc::push_key(pc::machine(), 0x1E61);
+    });
+    const uint64_t counted_before = m->key_waiting_tests;
+    int tests = 0;
+    pc::Registers r;
+    do {
+        r = keyboard(0x0100);
+        ++tests;
+    } while (r.zero_flag() && tests < 1000000);
+    typist.join();
+    EXPECT_EQ(r.ax, 0x1E61);
+    EXPECT_LT(tests, 100);
+    EXPECT_EQ(m->key_waiting_tests - counted_before, static_cast<uint64_t>(tests))
+        << "a paused test counts once";
+}
+
 TEST_F(MachineTest, StoreKeystrokeFunction) {
     pc::Registers r;
     r.ax = 0x0500;
