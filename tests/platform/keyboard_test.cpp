@@ -119,7 +119,9 @@ TEST_F(MachineTest, SpinningKeyTestsPauseDrawingOnesDoNot) {
         }
         return tests;
     };
-    EXPECT_LT(tests_in(std::chrono::milliseconds(100), false), 100) << "spinning tests pause";
+    // Unpaused, a machine answers some 100 000 tests in that time; paused, a few dozen (a
+    // few hundred where the tests themselves are slow, as under ThreadSanitizer).
+    EXPECT_LT(tests_in(std::chrono::milliseconds(100), false), 1000) << "spinning tests pause";
     EXPECT_GT(tests_in(std::chrono::milliseconds(100), true), 1000) << "drawing tests run on";
 
     std::thread typist([] {
