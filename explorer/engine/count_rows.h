@@ -24,12 +24,27 @@ using CountRows = void (*)(const RowWork& work);
 void count_rows_plain(const RowWork& work);
 
 #if defined(__x86_64__) || defined(__i386__)
-#define KALDERON_HAVE_AVX2_KERNEL 1
-// Sixteen pixels in flight in AVX2 lanes; only for processors that have AVX2.
-void count_rows_avx2(const RowWork& work);
+#define KALDERON_HAVE_LANE_KERNELS 1
+// Pixels in flight in SIMD lanes, one kernel compiled for each instruction set; each only for
+// processors that have it.
+void count_rows_avx2(const RowWork& work);    // AVX2: four lanes a vector
+void count_rows_avx512(const RowWork& work);  // AVX-512: eight lanes a vector
+// The AVX-512 kernel's layout, eight lanes a vector, compiled for AVX2: slower than
+// count_rows_avx2, there so that the wider kernel's logic is tested without AVX-512.
+void count_rows_avx2_eight_wide(const RowWork& work);
+void count_rows_avx2_hand(const RowWork& work);
 #endif
 
-// The fastest of the above that this processor runs.
+struct NamedKernel {
+    const char* name;
+    CountRows count_rows;
+};
+
+// Every kernel this processor runs, the plain loop first.
+const NamedKernel* kernels_here(int& count);
+
+// The fastest of the above that this processor runs, and its name.
 CountRows best_count_rows();
+const char* kernel_name(CountRows count_rows);
 
 }  // namespace kalderon
