@@ -15,7 +15,7 @@ void count_rows_plain(const RowWork& work) {
 namespace {
 
 struct KernelList {
-    NamedKernel kernels[8];
+    NamedKernel kernels[16];
     int count = 0;
     CountRows best = count_rows_plain;
 
@@ -28,12 +28,13 @@ struct KernelList {
         if (__builtin_cpu_supports("avx2")) {
             add("avx2", count_rows_avx2);
             add("avx2 eight-wide", count_rows_avx2_eight_wide);
-            add("avx2 hand", count_rows_avx2_hand);
             best = count_rows_avx2;
         }
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) {
             add("avx512", count_rows_avx512);
+            add("avx512 24 lanes", count_rows_avx512_24);
+            add("avx512 narrow", count_rows_avx512_narrow);
             best = count_rows_avx512;
         }
 #endif

@@ -25,14 +25,16 @@ void count_rows_plain(const RowWork& work);
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KALDERON_HAVE_LANE_KERNELS 1
-// Pixels in flight in SIMD lanes, one kernel compiled for each instruction set; each only for
-// processors that have it.
-void count_rows_avx2(const RowWork& work);    // AVX2: four lanes a vector
-void count_rows_avx512(const RowWork& work);  // AVX-512: eight lanes a vector
-// The AVX-512 kernel's layout, eight lanes a vector, compiled for AVX2: slower than
-// count_rows_avx2, there so that the wider kernel's logic is tested without AVX-512.
+// Pixels in flight in SIMD lanes: one kernel written over the vector width
+// (count_rows_lanes.h), compiled for each instruction set; each only for processors that
+// have it.
+void count_rows_avx2(const RowWork& work);           // AVX2: 12 lanes, three 256-bit vectors
+void count_rows_avx512(const RowWork& work);         // AVX-512: 16 lanes, two 512-bit vectors
+void count_rows_avx512_24(const RowWork& work);      // AVX-512: 24 lanes, three 512-bit vectors
+void count_rows_avx512_narrow(const RowWork& work);  // AVX-512: 20 lanes, five 256-bit vectors
+// count_rows_avx512's lanes and batches, eight lanes a vector, compiled for AVX2: slower
+// than count_rows_avx2, there so that the wider kernel's logic is tested without AVX-512.
 void count_rows_avx2_eight_wide(const RowWork& work);
-void count_rows_avx2_hand(const RowWork& work);
 #endif
 
 struct NamedKernel {

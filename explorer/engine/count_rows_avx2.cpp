@@ -1,6 +1,6 @@
 // The lane kernel compiled with AVX2 enabled; called only when the processor reports AVX2.
-// Besides the engine's own kernel (four lanes a vector), the same code with eight lanes a
-// vector, the layout of the AVX-512 kernel, so that its logic runs under test here too.
+// Besides the engine's own kernel, the same code with eight lanes a vector and the batches
+// of the AVX-512 kernel, so that the wider kernel's logic runs under test here too.
 #include <immintrin.h>
 
 #include "explorer/engine/count_rows.h"
@@ -10,6 +10,7 @@ namespace kalderon {
 
 namespace {
 
+// Inlined always: a call that passes vectors wider than the registers would go through memory.
 struct Avx2 {
     using Vec = __m256i;
     using Escapes = __m256i;
@@ -18,15 +19,27 @@ struct Avx2 {
     [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) { return sum > bound; }
     [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return a | b; }
     [[gnu::always_inline]] static bool any(Escapes e) { return bits(e) != 0; }
-    [[gnu::always_inline]] static unsigned bits(Escapes e) { return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(e))); }
+    [[gnu::always_inline]] static unsigned bits(Escapes e) {
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(e)));
+    }
+    [[gnu::always_inline]] static Escapes from_bits(unsigned b) {
+        return (_mm256_set1_epi64x(b) & _mm256_set_epi64x(8, 4, 2, 1)) != 0;
+    }
+    [[gnu::always_inline]] static Vec clear(Vec v, Escapes e) { return v & ~e; }
 };
 
-// Eight lanes a vector in plain GCC vector code; the compiler splits each vector into two.
+// Eight lanes a vector; the compiler splits each vector into two.
 struct EightWide {
     typedef long long Vec __attribute__((vector_size(64)));
     using Escapes = Vec;
     static constexpr int kWidth = 8;
-    [[gnu::always_inline]] static Vec mul32(Vec a, Vec b) { return ((a << 32) >> 32) * ((b << 32) >> 32); }
+    [[gnu::always_inline]] static Vec mul32(Vec a, Vec b) {
+        const __m256i low = _mm256_mul_epi32(__builtin_shufflevector(a, a, 0, 1, 2, 3),
+                                             __builtin_shufflevector(b, b, 0, 1, 2, 3));
+        const __m256i high = _mm256_mul_epi32(__builtin_shufflevector(a, a, 4, 5, 6, 7),
+                                              __builtin_shufflevector(b, b, 4, 5, 6, 7));
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
     [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) { return sum > bound; }
     [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return a | b; }
     [[gnu::always_inline]] static bool any(Escapes e) { return bits(e) != 0; }
@@ -35,12 +48,21 @@ struct EightWide {
         for (int i = 0; i < kWidth; ++i) b |= (e[i] != 0 ? 1u : 0u) << i;
         return b;
     }
+    [[gnu::always_inline]] static Escapes from_bits(unsigned b) {
+        Vec e{};
+        for (int i = 0; i < kWidth; ++i) e[i] = (b >> i) & 1 ? -1 : 0;
+        return e;
+    }
+    [[gnu::always_inline]] static Vec clear(Vec v, Escapes e) { return v & ~e; }
 };
 
 }  // namespace
 
-void count_rows_avx2(const RowWork& work) { LaneKernel<Avx2, 3>::count(work); }
+// Three vectors, the most whose state fits the sixteen registers; refilled when all twelve
+// lanes have finished (the fastest on both views of the benchmark).
+void count_rows_avx2(const RowWork& work) { LaneKernel<Avx2, 3, 12>::count(work); }
 
-void count_rows_avx2_eight_wide(const RowWork& work) { LaneKernel<EightWide, 2>::count(work); }
+// As count_rows_avx512.
+void count_rows_avx2_eight_wide(const RowWork& work) { LaneKernel<EightWide, 2, 16>::count(work); }
 
 }  // namespace kalderon
