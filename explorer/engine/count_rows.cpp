@@ -27,7 +27,9 @@ struct KernelList {
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx2")) {
             add("avx2", count_rows_avx2);
-            add("avx2 eight-wide", count_rows_avx2_eight_wide);
+            add("avx2 as avx512", count_rows_avx2_as_avx512);
+            add("avx2 as avx512 24 lanes", count_rows_avx2_as_avx512_24);
+            add("avx2 as avx512 narrow", count_rows_avx2_as_avx512_narrow);
             best = count_rows_avx2;
         }
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&

@@ -32,9 +32,11 @@ void count_rows_avx2(const RowWork& work);           // AVX2: 12 lanes, three 25
 void count_rows_avx512(const RowWork& work);         // AVX-512: 16 lanes, two 512-bit vectors
 void count_rows_avx512_24(const RowWork& work);      // AVX-512: 24 lanes, three 512-bit vectors
 void count_rows_avx512_narrow(const RowWork& work);  // AVX-512: 20 lanes, five 256-bit vectors
-// count_rows_avx512's lanes and batches, eight lanes a vector, compiled for AVX2: slower
-// than count_rows_avx2, there so that the wider kernel's logic is tested without AVX-512.
-void count_rows_avx2_eight_wide(const RowWork& work);
+// The lanes, vectors and batches of each AVX-512 kernel compiled for AVX2: slower than
+// count_rows_avx2, there so that the wider kernels' logic is tested without AVX-512.
+void count_rows_avx2_as_avx512(const RowWork& work);
+void count_rows_avx2_as_avx512_24(const RowWork& work);
+void count_rows_avx2_as_avx512_narrow(const RowWork& work);
 #endif
 
 struct NamedKernel {
@@ -42,7 +44,8 @@ struct NamedKernel {
     CountRows count_rows;
 };
 
-// Every kernel this processor runs, the plain loop first.
+// Every kernel this processor runs, the plain loop first, with those that stand in for
+// kernels of another instruction set.
 const NamedKernel* kernels_here(int& count);
 
 // The fastest of the above that this processor runs, and its name.

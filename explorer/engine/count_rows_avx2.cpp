@@ -1,6 +1,6 @@
 // The lane kernel compiled with AVX2 enabled; called only when the processor reports AVX2.
-// Besides the engine's own kernel, the same code with eight lanes a vector and the batches
-// of the AVX-512 kernel, so that the wider kernel's logic runs under test here too.
+// Besides the engine's own kernel, the same code in the lanes, vectors and batches of each
+// AVX-512 kernel, so that their logic runs under test here too.
 #include <immintrin.h>
 
 #include "explorer/engine/count_rows.h"
@@ -62,7 +62,8 @@ struct EightWide {
 // lanes have finished (the fastest on both views of the benchmark).
 void count_rows_avx2(const RowWork& work) { LaneKernel<Avx2, 3, 12>::count(work); }
 
-// As count_rows_avx512.
-void count_rows_avx2_eight_wide(const RowWork& work) { LaneKernel<EightWide, 2, 16>::count(work); }
+void count_rows_avx2_as_avx512(const RowWork& work) { LaneKernel<EightWide, 2, 16>::count(work); }
+void count_rows_avx2_as_avx512_24(const RowWork& work) { LaneKernel<EightWide, 3, 24>::count(work); }
+void count_rows_avx2_as_avx512_narrow(const RowWork& work) { LaneKernel<Avx2, 5, 20>::count(work); }
 
 }  // namespace kalderon
