@@ -9,12 +9,14 @@ namespace kalderon {
 
 namespace {
 
-// Eight lanes in a 512-bit vector.
+// Eight lanes in a 512-bit vector. The product is the zero-masked form with every lane
+// chosen, the same instruction: the plain form's header leaves a register undefined on
+// purpose, which the compiler reports as uninitialised in some builds.
 struct Avx512 {
     using Vec = __m512i;
     using Escapes = __mmask8;
     static constexpr int kWidth = 8;
-    [[gnu::always_inline]] static Vec mul32(Vec a, Vec b) { return _mm512_mul_epi32(a, b); }
+    [[gnu::always_inline]] static Vec mul32(Vec a, Vec b) { return _mm512_maskz_mul_epi32(0xFF, a, b); }
     [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) { return _mm512_cmpgt_epi64_mask(sum, bound); }
     [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return static_cast<Escapes>(a | b); }
     [[gnu::always_inline]] static bool any(Escapes e) { return e != 0; }
