@@ -283,6 +283,7 @@ void planar_pixel_write(uint16_t offset, uint8_t mask, uint8_t color) {
     gc.reg[kEnableSetReset] = 0x0F;
     gc.index = kEnableSetReset;
     const uint32_t expanded = kExpandedColors.of[color];
+    const uint8_t keep = static_cast<uint8_t>(~mask);
     // All four reads before the writes: a read behind a write to another plane at the same
     // offset, a multiple of 4 KiB away, would wait for that write.
     uint8_t latch[4];
@@ -291,8 +292,8 @@ void planar_pixel_write(uint16_t offset, uint8_t mask, uint8_t color) {
 #pragma GCC unroll 4
     for (int p = 0; p < 4; ++p) {
         gc.latch[p] = latch[p];
-        const uint8_t set = static_cast<uint8_t>(expanded >> (8 * p));
-        m.planes[p][offset] = static_cast<uint8_t>(latch[p] ^ ((latch[p] ^ set) & mask));
+        const uint8_t set = static_cast<uint8_t>((expanded >> (8 * p)) & mask);
+        m.planes[p][offset] = static_cast<uint8_t>((latch[p] & keep) | set);
     }
     m.video_generation++;
 }
