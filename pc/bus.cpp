@@ -260,7 +260,9 @@ constexpr auto kExpandedColors = [] {
         uint32_t of[16];
     } table{};
     for (uint32_t c = 0; c < 16; ++c) {
-        for (int p = 0; p < 4; ++p) table.of[c] |= static_cast<uint32_t>(expand(static_cast<uint8_t>(c), p)) << (8 * p);
+        for (int p = 0; p < 4; ++p) {
+            table.of[c] |= static_cast<uint32_t>(expand(static_cast<uint8_t>(c), p)) << (8 * p);
+        }
     }
     return table;
 }();

@@ -17,12 +17,16 @@ struct Avx512 {
     using Escapes = __mmask8;
     static constexpr int kWidth = 8;
     [[gnu::always_inline]] static Vec mul32(Vec a, Vec b) { return _mm512_maskz_mul_epi32(0xFF, a, b); }
-    [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) { return _mm512_cmpgt_epi64_mask(sum, bound); }
+    [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) {
+        return _mm512_cmpgt_epi64_mask(sum, bound);
+    }
     [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return static_cast<Escapes>(a | b); }
     [[gnu::always_inline]] static bool any(Escapes e) { return e != 0; }
     [[gnu::always_inline]] static unsigned bits(Escapes e) { return e; }
     [[gnu::always_inline]] static Escapes from_bits(unsigned b) { return static_cast<Escapes>(b); }
-    [[gnu::always_inline]] static Vec clear(Vec v, Escapes e) { return _mm512_maskz_mov_epi64(static_cast<Escapes>(~e), v); }
+    [[gnu::always_inline]] static Vec clear(Vec v, Escapes e) {
+        return _mm512_maskz_mov_epi64(static_cast<Escapes>(~e), v);
+    }
 };
 
 // Four lanes in a 256-bit vector with the mask registers and the 32 vector registers of
@@ -32,12 +36,16 @@ struct Avx512Narrow {
     using Escapes = __mmask8;
     static constexpr int kWidth = 4;
     [[gnu::always_inline]] static Vec mul32(Vec a, Vec b) { return _mm256_mul_epi32(a, b); }
-    [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) { return _mm256_cmpgt_epi64_mask(sum, bound); }
+    [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) {
+        return _mm256_cmpgt_epi64_mask(sum, bound);
+    }
     [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return static_cast<Escapes>(a | b); }
     [[gnu::always_inline]] static bool any(Escapes e) { return e != 0; }
     [[gnu::always_inline]] static unsigned bits(Escapes e) { return e; }
     [[gnu::always_inline]] static Escapes from_bits(unsigned b) { return static_cast<Escapes>(b); }
-    [[gnu::always_inline]] static Vec clear(Vec v, Escapes e) { return _mm256_maskz_mov_epi64(static_cast<Escapes>(~e), v); }
+    [[gnu::always_inline]] static Vec clear(Vec v, Escapes e) {
+        return _mm256_maskz_mov_epi64(static_cast<Escapes>(~e), v);
+    }
 };
 
 }  // namespace

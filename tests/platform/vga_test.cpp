@@ -313,8 +313,8 @@ TEST(PlanarPixelWrite, AnObserverSeesTheFourAccesses) {
     pc::attach_machine(pc::create_private_machine());
     set_video_mode(0x12);
     std::vector<pc::BusEvent> events;
-    pc::set_bus_observer([](const pc::BusEvent& e, void* log) { static_cast<std::vector<pc::BusEvent>*>(log)->push_back(e); },
-                         &events);
+    pc::set_bus_observer(
+        [](const pc::BusEvent& e, void* log) { static_cast<std::vector<pc::BusEvent>*>(log)->push_back(e); }, &events);
     pc::planar_pixel_write(160, 0x10, 5);
     pc::set_bus_observer(nullptr, nullptr);
     ASSERT_EQ(events.size(), 5u);
