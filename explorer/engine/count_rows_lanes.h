@@ -9,10 +9,11 @@
 // and the low halves of sums and differences wrap exactly as 32-bit arithmetic does.
 //
 // The lanes are refilled in batches: a lane that escapes is set to the idle point c = 0,
-// where it goes on iterating unused, until kRefillAt lanes have escaped or the lane with the
-// fewest steps left has taken them all; then every finished lane gets its next pixel. Lanes
-// take neighbouring pixels, whose counts are mostly close, so few steps are lost waiting, and
-// far fewer refills are needed than when each escape stops all lanes (kRefillAt = 1).
+// where it goes on iterating unused, until kRefillAt lanes (or all that have a pixel) have
+// escaped or the lane with the fewest steps left has taken them all; then every finished
+// lane gets its next pixel. Lanes take neighbouring pixels, whose counts are mostly close, so
+// few steps are lost waiting, and far fewer refills are needed than when each escape stops
+// all lanes (kRefillAt = 1).
 //
 // An Isa provides:
 //   Vec                      a vector of kWidth 64-bit lanes (a GCC vector of long long)
@@ -135,6 +136,9 @@ private:
         const Vec below_four = Vec{} + 0x7FFFFFFF;  // x^2 + y^2 < 4.0 in raw units
         while (live_ > 0) {
             const int32_t run = fewest_steps();
+            // Lanes without a pixel never escape: at the end of the work a batch ends when
+            // every lane with one has escaped.
+            const int refill_at = kRefillAt < static_cast<int>(live_) ? kRefillAt : static_cast<int>(live_);
             int32_t taken = 0;
             int escaped = 0;
             unsigned gone[kGroups] = {};  // lanes of each group that escaped
@@ -157,7 +161,7 @@ private:
                         for (; bits != 0; bits &= bits - 1) survived[kWidth * k + __builtin_ctz(bits)] = taken - 1;
                         if constexpr (kRefillAt > 1) idle(g_[k], out[k]);
                     }
-                    if (escaped >= kRefillAt) break;
+                    if (escaped >= refill_at) break;
                 }
                 if (taken == run) break;
             }
