@@ -17,8 +17,6 @@ int chosen_helpers = -1;
 void set_kernel(Kernel kernel) { chosen_kernel = kernel; }
 Kernel kernel() { return chosen_kernel; }
 
-bool lanes_supported() { return best_count_rows() != count_rows_plain; }
-
 void set_lane_kernel(CountRows count_rows) { chosen_lane_kernel = count_rows; }
 CountRows lane_kernel() { return chosen_lane_kernel != nullptr ? chosen_lane_kernel : best_count_rows(); }
 

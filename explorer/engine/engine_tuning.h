@@ -10,13 +10,12 @@ namespace kalderon {
 enum class Kernel : unsigned char {
     plain,  // each pixel iterated by the drawing thread when its turn comes
     rows,   // rows worked out ahead, one pixel after the other
-    lanes,  // rows worked out ahead in SIMD lanes (AVX2); as `rows` where the processor lacks them
+    lanes,  // rows worked out ahead in SIMD lanes (AVX-512 or AVX2); as `rows` where the processor
+            // has neither
 };
 
 void set_kernel(Kernel kernel);
 Kernel kernel();
-// True when this processor runs the SIMD lanes.
-bool lanes_supported();
 // The kernel that `lanes` uses: nullptr, the default, for the fastest this processor runs
 // (best_count_rows); otherwise one of kernels_here().
 void set_lane_kernel(CountRows count_rows);
