@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Builds the topic files text01.tp .. text05.tp from topics/*.txt.
 
-The sources are UTF-8 with Polish letters. The topic files are bytes of the programs' code
-page: Polish letters lose their marks except the letter L with stroke, which becomes byte
-0x9C in both cases; lines end in CR LF.
+The sources are UTF-8 with Polish letters. The topic files are bytes of the screen's code
+page (pc/model/codepage.tsv): every Polish letter at its own byte (a with ogonek 0x86, l with
+stroke 0x92, capital L with stroke 0x9C, ...); lines end in CR LF. A character the code page
+lacks, a control character, or one whose byte the viewer takes for a colour switch is refused.
 
 Markup of a source line:
   "# text"   a heading (magenta)
@@ -20,20 +21,34 @@ import sys
 
 HEADING, REMARK, EXAMPLE, KEYWORD, PAGE = b"\xAF", b"\xB2", b"\xB1", b"\xB0", b"\xB4"
 SWITCHES = set(HEADING + REMARK + EXAMPLE + KEYWORD + PAGE)
-STROKE_L = 0x9C
-PLAIN = str.maketrans("ąćęńóśźżĄĆĘŃÓŚŹŻ", "acenoszzACENOSZZ")
 MAX_COLUMNS = 77
 MAX_BYTES = 78
 MAX_LINES = 776
 
 
+def read_codepage(path):
+    """Unicode character -> byte for the shown bytes above 0x7F that are no colour switch."""
+    table = {}
+    for line in path.read_text(encoding="utf-8").splitlines():
+        fields = line.split("\t")
+        if line.startswith("#") or len(fields) < 2 or not fields[1].startswith("U+"):
+            continue
+        byte = int(fields[0], 16)
+        if byte >= 0x80 and byte not in SWITCHES:
+            table[chr(int(fields[1][2:], 16))] = byte
+    return table
+
+
+CODEPAGE = read_codepage(pathlib.Path(__file__).resolve().parent.parent / "pc" / "model" / "codepage.tsv")
+
+
 def to_codepage(text, where):
     out = bytearray()
-    for ch in text.translate(PLAIN):
-        if ch in "łŁ":
-            out.append(STROKE_L)
-        elif " " <= ch <= "~":
+    for ch in text:
+        if " " <= ch <= "~":
             out.append(ord(ch))
+        elif ch in CODEPAGE:
+            out.append(CODEPAGE[ch])
         else:
             sys.exit(f"{where}: character {ch!r} has no place in the code page")
     return bytes(out)
@@ -58,7 +73,7 @@ def convert_line(line, where):
     return bytes(out)
 
 
-def build(source, target):
+def convert(source):
     lines = source.read_text(encoding="utf-8").splitlines()
     converted = []
     for number, line in enumerate(lines, 1):
@@ -70,15 +85,26 @@ def build(source, target):
         shown = sum(b not in SWITCHES for b in line)
         if shown + most_switches > MAX_COLUMNS or len(line) > MAX_BYTES:
             sys.exit(f"{source.name}:{number}: line too long ({shown} shown, {len(line)} bytes)")
-    target.write_bytes(b"".join(line + b"\r\n" for line in converted))
-    print(f"{target.name}: {len(converted)} lines, {target.stat().st_size} bytes, "
-          f"at most {most_switches} switches a line")
+    return b"".join(line + b"\r\n" for line in converted), len(converted), most_switches
 
 
 def main():
+    """Writes the topic files; with --check only tells whether they match their sources."""
+    check = sys.argv[1:] == ["--check"]
     here = pathlib.Path(__file__).resolve().parent
+    stale = []
     for source in sorted((here / "topics").glob("text*.txt")):
-        build(source, here / (source.stem + ".tp"))
+        target = here / (source.stem + ".tp")
+        data, lines, most_switches = convert(source)
+        if check:
+            if not target.exists() or target.read_bytes() != data:
+                stale.append(target.name)
+            continue
+        target.write_bytes(data)
+        print(f"{target.name}: {lines} lines, {len(data)} bytes, "
+              f"at most {most_switches} switches a line")
+    if stale:
+        sys.exit(f"{', '.join(stale)}: not made from topics/ (run data/make_topic_files.py)")
 
 
 if __name__ == "__main__":

@@ -12,9 +12,7 @@ add_library(kalderon_control STATIC
   ${CMAKE_CURRENT_LIST_DIR}/video_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view_history.cpp)
-target_link_libraries(kalderon_control PUBLIC kalderon_view_state pc)
-if(TARGET kalderon_engine)
-  target_link_libraries(kalderon_control PUBLIC kalderon_engine)
-  add_executable(kalderon ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-  target_link_libraries(kalderon PRIVATE kalderon_control kalderon_engine kalderon_view_state pc host)
-endif()
+target_link_libraries(kalderon_control PUBLIC kalderon_view_state kalderon_engine pc)
+
+add_executable(kalderon ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(kalderon PRIVATE kalderon_control kalderon_engine kalderon_view_state pc host)

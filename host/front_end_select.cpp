@@ -13,12 +13,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "host/front_ends.h"
-#include "host/utf8.h"
-#include "pc/font.h"
-#include "pc/front_end.h"
+#include "host/last_screen.h"
+#include "pc/model/display.h"
+#include "pc/model/front_end.h"
 
 namespace pc {
 namespace {
@@ -26,9 +27,10 @@ namespace {
 DisplayKind g_opened = DisplayKind::none;
 bool g_open = false;
 
-void say(const Machine& m, const char* text) {
-    const char* name = m.program_name[0] != '\0' ? m.program_name : "pc";
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(sizeof m.program_name), name, text);
+void say(Machine& m, const char* text) {
+    char name[kProgramNameSize];
+    program_name(m, name);
+    std::fprintf(stderr, "%s: %s\n", name[0] != '\0' ? name : "pc", text);
 }
 
 bool try_window(Machine& m, bool asked) {
@@ -71,50 +73,11 @@ DisplayKind choose(Machine& m, const char* wanted) {
     return DisplayKind::none;
 }
 
-void set_display(Machine& m, DisplayKind kind) {
-    MachineLock lock(m);
-    m.display = kind;
-    m.virtual_clock = kind == DisplayKind::none ? 1 : 0;
-}
-
-// The text screen up to the cursor's row, blanks at the ends of rows and empty rows at the
-// end left out. On a graphics screen: the text that teletype output wrote over it (such as a
-// run-time error report), its empty rows left out.
-std::string last_text_screen(Machine& m) {
-    std::string out;
-    MachineLock lock(m);
-    const bool text = m.mode.memory == VideoMemory::text;
-    const int rows = text ? 25 : m.mode.text_rows;
-    const int columns = text ? 80 : m.mode.text_columns;
-    const int last_row = m.cursor_row < rows ? m.cursor_row : rows - 1;
-    auto at = [&](int row, int col) -> uint8_t {
-        return text ? m.text_memory[static_cast<size_t>(row) * 160 + col * 2]
-                    : m.graphics_text[row][col];
-    };
-    size_t kept = 0;  // length of out up to the last row that is not empty
-    for (int row = 0; row <= last_row; ++row) {
-        int end = columns;
-        while (end > 0 && (at(row, end - 1) == 0 || pc::codepage_unicode[at(row, end - 1)] == U' ')) --end;
-        if (!text && end == 0) continue;
-        for (int col = 0; col < end; ++col) {
-            const uint8_t c = at(row, col);
-            host::append_utf8(out, c == 0 ? U' ' : pc::codepage_unicode[c]);
-        }
-        if (end > 0) kept = out.size() + 1;
-        out += '\n';
-    }
-    out.resize(kept);
-    return out;
-}
-
 }  // namespace
 
 DisplayKind open_front_end(Machine& m, const char* wanted) {
     // A front end that shows the machine runs it on the real clock from its first frame.
-    {
-        MachineLock lock(m);
-        m.virtual_clock = 0;
-    }
+    set_display(m, DisplayKind::window);
     const DisplayKind kind = choose(m, wanted);
     set_display(m, kind);
     g_opened = kind;
@@ -127,7 +90,9 @@ void close_front_end(Machine& m) {
     g_open = false;
     if (g_opened == DisplayKind::window) host::close_window(m);
     if (g_opened == DisplayKind::terminal) host::close_terminal(m);
-    const std::string screen = last_text_screen(m);
+    auto snapshot = std::make_unique<Screen>();
+    take_snapshot(m, *snapshot);
+    const std::string screen = host::last_text_screen(*snapshot);
     if (!screen.empty()) {
         // A reader that has gone away must not turn the program's exit code into a signal.
         void (*previous)(int) = signal(SIGPIPE, SIG_IGN);

@@ -1,7 +1,7 @@
 // The front ends that can show a machine, as host/front_end_select.cpp chooses them.
 #pragma once
 
-#include "pc/machine.h"
+#include "pc/model/display.h"
 
 namespace host {
 

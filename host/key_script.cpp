@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "host/screenshot.h"
-#include "pc/font.h"
-#include "pc/keys.h"
+#include "host/utf8.h"
+#include "pc/model/codepage.h"
+#include "pc/model/keys.h"
 
 namespace host {
 namespace {
@@ -54,49 +55,22 @@ const NamedKey* find_key(const std::string& name) {
     return nullptr;
 }
 
-// Decodes one UTF-8 character at `s[*i]`; false on a malformed sequence.
-bool next_code_point(const std::string& s, size_t* i, char32_t* out) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b = byte(*i);
-    int extra = 0;
-    char32_t c = 0;
-    if (b < 0x80) { c = b; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-    else return false;
-    if (*i + static_cast<size_t>(extra) >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-        if ((byte(*i + k) & 0xC0) != 0x80) return false;
-        c = (c << 6) | (byte(*i + k) & 0x3F);
-    }
-    *i += static_cast<size_t>(extra) + 1;
-    *out = c;
+// The code-page byte of the character at `s[*i]`, which is passed; false on malformed UTF-8
+// or a character the code page does not have.
+bool next_code_page_byte(const std::string& s, size_t* i, uint8_t* out) {
+    const Utf8Char c = decode_utf8(reinterpret_cast<const uint8_t*>(s.data()) + *i, s.size() - *i);
+    if (c.status != Utf8Char::ok) return false;
+    const int b = pc::codepage_byte(c.code_point);
+    if (b < 0) return false;
+    *i += c.length;
+    *out = static_cast<uint8_t>(b);
     return true;
-}
-
-// The code-page byte shown as `c`: ASCII stands for itself, other characters are found
-// among the code page's glyphs.
-bool code_page_byte(char32_t c, uint8_t* out) {
-    if (c >= 0x20 && c < 0x7F) {
-        *out = static_cast<uint8_t>(c);
-        return true;
-    }
-    for (int b = 0x80; b < 256; ++b) {
-        if (pc::codepage_unicode[b] == c) {
-            *out = static_cast<uint8_t>(b);
-            return true;
-        }
-    }
-    return false;
 }
 
 // A token that is exactly one character: its code-page byte.
 bool single_character(const std::string& token, uint8_t* out) {
     size_t i = 0;
-    char32_t c = 0;
-    if (token.empty() || !next_code_point(token, &i, &c) || i != token.size()) return false;
-    return code_page_byte(c, out);
+    return !token.empty() && next_code_page_byte(token, &i, out) && i == token.size();
 }
 
 bool parse_hex_byte(const std::string& text, uint8_t* out) {
@@ -204,9 +178,8 @@ bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, s
             }
             const std::string typed = text.substr(i + 1, close - i - 1);
             for (size_t k = 0; k < typed.size();) {
-                char32_t c = 0;
                 uint8_t b = 0;
-                if (!next_code_point(typed, &k, &c) || !code_page_byte(c, &b)) {
+                if (!next_code_page_byte(typed, &k, &b)) {
                     error = "a character of the text \"" + typed + "\" is not in the code page";
                     return false;
                 }

@@ -1,12 +1,12 @@
 // PNG files through libpng.
 #include "host/png_writer.h"
 
+#include "host/output_file.h"
+
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace host {
@@ -43,8 +43,7 @@ bool write_rows(FILE* file, png_bytep* rows, int width, int height) {
 
 }  // namespace
 
-bool write_png(const std::string& path, const uint32_t* pixels, int width, int height,
-               std::string* error) {
+bool write_png(FILE* file, const uint32_t* pixels, int width, int height, std::string* error) {
     if (pixels == nullptr || width <= 0 || height <= 0) {
         set_error(error, "no picture to write");
         return false;
@@ -61,12 +60,26 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
             row[x * 3 + 2] = static_cast<png_byte>(p);
         }
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        set_error(error, path + ": " + std::strerror(errno));
+    if (!write_rows(file, rows.data(), width, height) || std::fflush(file) != 0) {
+        set_error(error, "cannot write the PNG file");
         return false;
     }
-    const bool written = write_rows(file, rows.data(), width, height);
+    return true;
+}
+
+bool write_png(const std::string& path, const uint32_t* pixels, int width, int height,
+               std::string* error) {
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        set_error(error, "no picture to write");
+        return false;
+    }
+    std::string why;
+    FILE* file = open_output_file(path, why);
+    if (file == nullptr) {
+        set_error(error, why);
+        return false;
+    }
+    const bool written = write_png(file, pixels, width, height);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         set_error(error, path + ": cannot write the PNG file");

@@ -1,9 +1,8 @@
 // Answering the program's reports from the key script.
 #include "host/script_player.h"
 
-#include <pthread.h>
-
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "host/screenshot.h"
@@ -11,18 +10,13 @@
 
 namespace host {
 
-bool push_key_locked(pc::Machine& m, uint16_t word) {
-    const uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % pc::kKeyRingSize);
-    if (next == m.key_head % pc::kKeyRingSize) return false;  // full: lost, as on a PC
-    m.key_ring[m.key_tail % pc::kKeyRingSize] = word;
-    m.key_tail = next;
-    pthread_cond_broadcast(&m.changed);
-    return true;
-}
-
-void take_screenshot(const pc::Machine& m, const std::string& file) {
+bool take_screenshot(const pc::Machine& m, const std::string& file) {
+    auto screen = std::make_unique<pc::Screen>();
+    pc::take_snapshot_locked(m, *screen);
     std::string error;
-    if (!write_screenshot(m, file, error)) std::fprintf(stderr, "pcrun: %s\n", error.c_str());
+    if (write_screenshot(*screen, file, error)) return true;
+    std::fprintf(stderr, "pcrun: %s\n", error.c_str());
+    return false;
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, bool typing_possible)
@@ -42,12 +36,14 @@ void ScriptPlayer::arm(pc::Machine& m) {
     if (s.trigger == ScriptStep::Trigger::frame) m.link.frame_countdown = s.count;
 }
 
-void ScriptPlayer::take_shot(const pc::Machine& m, const std::string& file) { take_screenshot(m, file); }
+void ScriptPlayer::take_shot(const pc::Machine& m, const std::string& file) {
+    if (!take_screenshot(m, file)) shot_failed_ = true;
+}
 
 void ScriptPlayer::perform(pc::Machine& m) {
     const ScriptStep& s = steps_[next_++];
     if (s.kind == ScriptStep::Kind::key) {
-        push_key_locked(m, s.word);
+        pc::push_key_locked(m, s.word);
     } else {
         take_shot(m, s.file);
     }
@@ -89,7 +85,7 @@ ScriptPlayer::Outcome ScriptPlayer::answer(pc::Machine& m) {
             break;
     }
     m.link.answer_seq = m.link.request_seq;
-    pthread_cond_broadcast(&m.changed);
+    pc::signal_change(m);
     return Outcome::answered;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/key_script.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 
 namespace host {
 
@@ -30,6 +30,8 @@ public:
     Outcome answer(pc::Machine& m);
 
     bool finished() const { return next_ >= steps_.size(); }
+    // A shot:FILE of the script could not be written.
+    bool shot_failed() const { return shot_failed_; }
 
 private:
     void arm(pc::Machine& m);                 // countdowns for the next step
@@ -39,12 +41,11 @@ private:
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
     bool typing_possible_;
+    bool shot_failed_ = false;
 };
 
-// Puts a word into the BIOS buffer (lock held). False when the buffer is full.
-bool push_key_locked(pc::Machine& m, uint16_t word);
-
-// Writes a screenshot and reports a failure on standard error as pcrun's (lock held).
-void take_screenshot(const pc::Machine& m, const std::string& file);
+// Writes a screenshot and reports a failure on standard error as pcrun's (lock held). False
+// when it could not be written.
+bool take_screenshot(const pc::Machine& m, const std::string& file);
 
 }  // namespace host

@@ -14,8 +14,8 @@ constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 
 [[noreturn]] void finish() {
-    pc::console_text_color(15);
-    pc::console_background(0);
+    pc::console_text_color(pc::kWhite);
+    pc::console_background(pc::kBlack);
     pc::console_clear();
     pc::console_write_line(tutormenu::kCreditLine);
     pc::dos_exit(0);

@@ -31,13 +31,13 @@ char typed_name[kTypedNameLength + 1];
 // The prompt screen; returns the typed name, at most 13 characters, or "" for none.
 const char* ask_for_name() {
     pc::console_clear();
-    pc::console_text_color(2);
+    pc::console_text_color(pc::kGreen);
     pc::console_write_line("               Podaj nazwe pliku 3D STUDIO w formacie ASCii.");
-    pc::console_text_color(7);
+    pc::console_text_color(pc::kLightGrey);
     for (const char* line : kNotes) pc::console_write_line(line);
     pc::console_write_line("");
     pc::console_write("?");
-    pc::console_text_color(15);
+    pc::console_text_color(pc::kWhite);
     pc::console_read_line(typed_name, kTypedNameLength);
     return typed_name;
 }

@@ -1,7 +1,7 @@
 // The program's arguments, as pc::start received them. A child started by dos_exec gets its
 // command tail already split into arguments by the parent.
-#include "dos.h"
-#include "program.h"
+#include "pc/dos.h"
+#include "pc/program.h"
 
 namespace pc {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "registers.h"
+#include "pc/registers.h"
 
 namespace pc {
 
@@ -29,9 +29,5 @@ void int16(Registers& r);
 // Blocks until a key is waiting, without taking it (a program that waits for a key press but
 // reads it later). Counts as a wait for a key for the key script.
 void wait_until_key_waiting();
-
-// The words a keyboard puts into the BIOS buffer: (scan << 8) | character.
-// Returns false when the buffer is full (the key is lost, as on a PC).
-bool keyboard_push(uint16_t word);
 
 }  // namespace pc

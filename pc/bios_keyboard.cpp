@@ -1,9 +1,10 @@
 // The keyboard BIOS, interrupt 16h, and its type-ahead buffer.
-#include <pthread.h>
+#include <chrono>
+#include <cstdint>
 
-#include "bios.h"
-#include "host_link.h"
-#include "machine.h"
+#include "pc/bios.h"
+#include "pc/host_link.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 namespace {
@@ -56,17 +57,65 @@ uint16_t wait_and_take(Machine& m, bool enhanced) {
     return w;
 }
 
+// A program that asks "is a key waiting?" over and over with nothing else between (no
+// picture drawn, no retrace waited for, hardly any time gone) waits for a key a moment
+// before it is told "none", instead of spinning: the answers it sees are the same, only
+// fewer of them. A program that works between its tests is never held up.
+class PollPacing {
+public:
+    static constexpr int kSpinningTests = 32;           // idle tests in a row before a pause
+    static constexpr auto kIdleGap = std::chrono::microseconds(20);
+    static constexpr int kPauseMs = 5;
+
+    // Called for a test that found no key, lock held. True when the program spins.
+    bool spinning(const Machine& m) {
+        const auto now = std::chrono::steady_clock::now();
+        const uint32_t generation = __atomic_load_n(&m.video_generation, __ATOMIC_ACQUIRE);
+        const bool idle = generation == generation_ && m.retrace_starts == retrace_starts_ &&
+                          now - last_answer_ < kIdleGap;
+        idle_tests_ = idle ? idle_tests_ + 1 : 0;
+        generation_ = generation;
+        retrace_starts_ = m.retrace_starts;
+        return idle_tests_ >= kSpinningTests;
+    }
+    // Called as the answer goes back to the program.
+    void answered() { last_answer_ = std::chrono::steady_clock::now(); }
+    void reset() { idle_tests_ = 0; }
+
+private:
+    int idle_tests_ = 0;
+    uint32_t generation_ = 0;
+    uint64_t retrace_starts_ = 0;
+    std::chrono::steady_clock::time_point last_answer_{};
+};
+
+PollPacing g_pacing;
+
+// Pausing needs a person's keyboard: a key script answers polls as they come, and without
+// a display no key can come.
+bool may_pause(const Machine& m) {
+    return !m.link.scripted && !m.virtual_clock && m.display != DisplayKind::none &&
+           !m.quit_requested;
+}
+
 void test_key(Machine& m, Registers& r, bool enhanced) {
     MachineLock lock(m);
     m.key_waiting_tests++;
     link_key_test(m);  // the host may deliver a key at this test
     uint16_t w = 0;
-    if (front_key(m, enhanced, &w)) {
+    bool found = front_key(m, enhanced, &w);
+    if (!found && may_pause(m) && g_pacing.spinning(m)) {
+        wait_for_change(m, PollPacing::kPauseMs);  // a key wakes it at once
+        found = front_key(m, enhanced, &w);
+    }
+    if (found) {
+        g_pacing.reset();
         r.ax = w;
         r.flags = static_cast<uint16_t>(r.flags & ~kZeroFlag);
     } else {
         r.flags = static_cast<uint16_t>(r.flags | kZeroFlag);
     }
+    g_pacing.answered();
 }
 
 }  // namespace
@@ -80,7 +129,11 @@ void int16(Registers& r) {
         case 0x11: test_key(m, r, true); break;
         case 0x02: r.set_al(0); break;  // no shift key held
         case 0x12: r.ax = 0; break;
-        case 0x05: r.set_al(keyboard_push(r.cx) ? 0 : 1); break;  // store a keystroke
+        case 0x05: {  // store a keystroke
+            MachineLock lock(m);
+            r.set_al(push_key_locked(m, r.cx) ? 0 : 1);
+            break;
+        }
         default: break;
     }
 }
@@ -89,17 +142,6 @@ void wait_until_key_waiting() {
     Machine& m = machine();
     MachineLock lock(m);
     while (ring_empty(m)) link_wait_for_key(m);
-}
-
-bool keyboard_push(uint16_t word) {
-    Machine& m = machine();
-    MachineLock lock(m);
-    uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % kKeyRingSize);
-    if (next == m.key_head % kKeyRingSize) return false;  // full: the key is lost
-    m.key_ring[m.key_tail % kKeyRingSize] = word;
-    m.key_tail = next;
-    pthread_cond_broadcast(&m.changed);
-    return true;
 }
 
 }  // namespace pc

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bios.h"
-#include "font.h"
-#include "machine.h"
-#include "video_modes.h"
+#include "pc/bios.h"
+#include "pc/model/display.h"
+#include "pc/model/font.h"
+#include "pc/model/machine.h"
+#include "pc/model/planar_pixel.h"
+#include "pc/model/video_modes.h"
 
 namespace pc {
 namespace {
@@ -20,29 +22,16 @@ void write_pixel(Machine& m, unsigned x, unsigned y, uint8_t al) {
     const bool xor_in = s.colors < 256 && (al & 0x80) != 0;
     const uint8_t color = s.colors < 256 ? static_cast<uint8_t>(al & (s.colors - 1)) : al;
     switch (s.memory) {
-        case VideoMemory::planar: {
-            size_t a = y * (s.width / 8u) + x / 8u;
-            uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-            for (int p = 0; p < 4; ++p) {
-                uint8_t& b = m.planes[p][a];
-                bool on = ((color >> p) & 1) != 0;
-                if (xor_in) {
-                    if (on) b ^= bit;
-                } else {
-                    b = on ? static_cast<uint8_t>(b | bit) : static_cast<uint8_t>(b & ~bit);
-                }
-            }
-            break;
-        }
-        case VideoMemory::linear: m.linear[y * 320u + x] = color; break;
+        case VideoMemory::planar: set_planar_pixel(m, x, y, s.width / 8u, color, xor_in); break;
+        case VideoMemory::linear: store_video(m.linear[y * 320u + x], color); break;
         case VideoMemory::framebuffer: {
             uint8_t& px = m.framebuffer[static_cast<size_t>(y) * s.width + x];
-            px = xor_in ? static_cast<uint8_t>(px ^ color) : color;
+            store_video(px, xor_in ? static_cast<uint8_t>(px ^ color) : color);
             break;
         }
         case VideoMemory::text: return;
     }
-    m.video_generation++;
+    raise_generation(m);
 }
 
 uint8_t read_pixel(const Machine& m, unsigned x, unsigned y) {
@@ -88,12 +77,13 @@ void draw_glyph(Machine& m, uint8_t c, unsigned column, unsigned row) {
 void scroll_up(Machine& m) {
     const VideoModeState& s = m.mode;
     if (s.memory == VideoMemory::text) {
-        std::memmove(m.text_memory, m.text_memory + 160, 160 * 24);
-        for (int i = 0; i < 80; ++i) {
-            m.text_memory[24 * 160 + 2 * i] = 0x20;
-            m.text_memory[24 * 160 + 2 * i + 1] = 0x07;
+        constexpr int last = (kTextRows - 1) * kTextRowBytes;
+        std::memmove(m.text_memory, m.text_memory + kTextRowBytes, last);
+        for (int i = 0; i < kTextColumns; ++i) {
+            m.text_memory[last + 2 * i] = 0x20;
+            m.text_memory[last + 2 * i + 1] = 0x07;
         }
-        m.video_generation++;
+        raise_generation(m);
         return;
     }
     // Graphics: the pixel rows of the text rows, moved up one text row.
@@ -118,7 +108,7 @@ void scroll_up(Machine& m) {
     std::memmove(m.graphics_text[0], m.graphics_text[1],
                  sizeof m.graphics_text[0] * (s.text_rows - 1u));
     std::memset(m.graphics_text[s.text_rows - 1], 0, sizeof m.graphics_text[0]);
-    m.video_generation++;
+    raise_generation(m);
 }
 
 void new_line(Machine& m) {
@@ -136,7 +126,7 @@ void teletype(Machine& m, uint8_t c) {
     if (m.cursor_row >= rows) m.cursor_row = static_cast<uint8_t>(rows - 1);
     if (m.cursor_column >= columns) m.cursor_column = static_cast<uint8_t>(columns - 1);
     switch (c) {
-        case 7: m.bell_count++; return;
+        case 7: ring_bell(m); return;
         case 8:
             if (m.cursor_column > 0) m.cursor_column--;
             return;
@@ -148,8 +138,8 @@ void teletype(Machine& m, uint8_t c) {
         draw_glyph(m, c, m.cursor_column, m.cursor_row);
         m.graphics_text[m.cursor_row][m.cursor_column] = c;
     } else {
-        m.text_memory[(m.cursor_row * 80 + m.cursor_column) * 2] = c;
-        m.video_generation++;
+        m.text_memory[(m.cursor_row * kTextColumns + m.cursor_column) * 2] = c;
+        raise_generation(m);
     }
     if (++m.cursor_column >= columns) {
         m.cursor_column = 0;
@@ -167,25 +157,31 @@ void mode_set(Machine& m, Registers& r) {
 
 void int10(Registers& r) {
     Machine& m = machine();
+    // The pixel functions are the drawing programs' hot path: they store through store_video
+    // without the lock; every other function changes what front ends read, with it.
+    switch (r.ah()) {
+        case 0x0C: write_pixel(m, r.cx, r.dx, r.al()); return;
+        case 0x0D: r.set_al(read_pixel(m, r.cx, r.dx)); return;
+        default: break;
+    }
+    MachineLock lock(m);
     switch (r.ah()) {
         case 0x00: mode_set(m, r); break;
         case 0x01:  // CH bit 5 hides the cursor: the stored start is then past any end
             m.cursor_start = r.ch() & 0x3F;
             m.cursor_end = r.cl() & 0x1F;
-            m.video_generation++;
+            raise_generation(m);
             break;
         case 0x02:
             if (r.bh() != 0) break;  // one display page
             m.cursor_row = r.dh();
             m.cursor_column = r.dl();
-            m.video_generation++;
+            raise_generation(m);
             break;
         case 0x03:
             r.dx = static_cast<uint16_t>((m.cursor_row << 8) | m.cursor_column);
             r.cx = static_cast<uint16_t>((m.cursor_start << 8) | m.cursor_end);
             break;
-        case 0x0C: write_pixel(m, r.cx, r.dx, r.al()); break;
-        case 0x0D: r.set_al(read_pixel(m, r.cx, r.dx)); break;
         case 0x0E: teletype(m, r.al()); break;
         case 0x0F:
             r.set_al(m.mode.number);

@@ -1,11 +1,14 @@
 // Memory and ports: the VGA's graphics window at A000h, the text screen at B800h, the BIOS
 // data area, and the graphics controller, sequencer and input status ports.
-#include "bus.h"
+#include "pc/bus.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 
-#include "host_link.h"
-#include "machine.h"
+#include "pc/host_link.h"
+#include "pc/model/clock.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 namespace {
@@ -67,7 +70,7 @@ void planar_write(Machine& m, uint16_t a, uint8_t value) {
         const uint8_t mask = gc.reg[kBitMask], keep = static_cast<uint8_t>(~mask);
         const uint8_t color = gc.reg[kSetReset];
         for (int p = 0; p < 4; ++p) {
-            m.planes[p][a] = static_cast<uint8_t>((expand(color, p) & mask) | (gc.latch[p] & keep));
+            store_video(m.planes[p][a], static_cast<uint8_t>((expand(color, p) & mask) | (gc.latch[p] & keep)));
         }
         return;
     }
@@ -104,7 +107,7 @@ void planar_write(Machine& m, uint16_t a, uint8_t value) {
                 break;
             }
         }
-        m.planes[p][a] = result;
+        store_video(m.planes[p][a], result);
     }
 }
 
@@ -119,22 +122,36 @@ uint8_t graphics_window_read(Machine& m, uint16_t a) {
 void graphics_window_write(Machine& m, uint16_t a, uint8_t value) {
     switch (m.mode.memory) {
         case VideoMemory::planar: planar_write(m, a, value); break;
-        case VideoMemory::linear: m.linear[a] = value; break;
+        case VideoMemory::linear: store_video(m.linear[a], value); break;
         default: return;
     }
-    m.video_generation++;
+    raise_generation(m);
 }
 
-uint64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+bool retrace_at(uint64_t t) { return (t % kFrameNs) < kRetraceNs; }
+
+// The next start or end of a retrace after `t` (nanoseconds since the machine's start).
+uint64_t next_retrace_edge(uint64_t t) {
+    const uint64_t into_frame = t % kFrameNs;
+    return t - into_frame + (into_frame < kRetraceNs ? kRetraceNs : kFrameNs);
+}
+
+// Sleeps on the real clock until `t` nanoseconds after the machine's start.
+void sleep_until(const Machine& m, uint64_t t) {
+    const uint64_t when = m.clock_origin_ns + t;
+    timespec ts{static_cast<time_t>(when / 1000000000u), static_cast<long>(when % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
 }
 
 // Input status 1. Bit 3 (vertical retrace) and bit 0 (display disabled) are set during
 // the retrace. With the virtual clock the reads alternate between outside and inside a
 // retrace, so every wait for the next retrace sees one frame pass. `retrace_phase` holds,
 // with the virtual clock, what the next read shows; otherwise what the last read showed.
+//
+// On the real clock a read that comes before the state the last read showed has ended
+// would only repeat it: it sleeps until that state ends instead, so a program waiting for
+// the retrace sees the same changes of state in the same order without spinning.
 uint8_t input_status(Machine& m) {
     bool in_retrace;
     bool started;
@@ -144,9 +161,15 @@ uint8_t input_status(Machine& m) {
         m.retrace_phase = in_retrace ? 0 : 1;
     } else {
         uint64_t t = monotonic_ns() - m.clock_origin_ns;
-        in_retrace = (t % kFrameNs) < kRetraceNs;
+        in_retrace = retrace_at(t);
+        if (t < m.retrace_state_end_ns && in_retrace == (m.retrace_phase != 0)) {
+            sleep_until(m, m.retrace_state_end_ns);
+            t = std::max(monotonic_ns() - m.clock_origin_ns, m.retrace_state_end_ns);
+            in_retrace = retrace_at(t);
+        }
         started = in_retrace && m.retrace_phase == 0;
         m.retrace_phase = in_retrace ? 1 : 0;
+        m.retrace_state_end_ns = next_retrace_edge(t);
     }
     if (started) {
         MachineLock lock(m);
@@ -213,8 +236,8 @@ void poke(uint16_t segment, uint16_t offset, uint8_t value) {
         notify(BusEventKind::memory_write, segment, offset, value);
         graphics_window_write(m, static_cast<uint16_t>(a - kGraphicsWindow), value);
     } else if (a - kTextWindow < kTextMemorySize) {
-        m.text_memory[a - kTextWindow] = value;
-        m.video_generation++;
+        store_video(m.text_memory[a - kTextWindow], value);
+        raise_generation(m);
     } else if (a == kKeyboardFlags96) {
         m.bios_keyboard_flags_96 = value;
     }
@@ -295,9 +318,9 @@ void planar_pixel_write(uint16_t offset, uint8_t mask, uint8_t color) {
     for (int p = 0; p < 4; ++p) {
         gc.latch[p] = latch[p];
         const uint8_t set = static_cast<uint8_t>((expanded >> (8 * p)) & mask);
-        m.planes[p][offset] = static_cast<uint8_t>((latch[p] & keep) | set);
+        store_video(m.planes[p][offset], static_cast<uint8_t>((latch[p] & keep) | set));
     }
-    m.video_generation++;
+    raise_generation(m);
 }
 
 void set_bus_observer(BusObserver observer, void* context) {

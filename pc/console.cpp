@@ -1,17 +1,18 @@
 // The text console: colours of this program, the BIOS cursor, bytes written straight into
 // the 80 x 25 text screen, keys through the keyboard BIOS.
-#include "console.h"
+#include "pc/console.h"
 
 #include <cstdio>
 
-#include "bios.h"
-#include "host_link.h"
-#include "machine.h"
+#include "pc/bios.h"
+#include "pc/host_link.h"
+#include "pc/model/display.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 namespace {
 
-constexpr int kColumns = 80, kRows = 25;
+constexpr int kColumns = kTextColumns, kRows = kTextRows;
 
 // The colours in force, as an attribute byte: background in bits 4-6, text in bits 0-3.
 uint8_t g_attribute = 0x07;
@@ -60,7 +61,7 @@ void put_byte(Machine& m, uint8_t b) {
         case 8:
             if (m.cursor_column > 0) m.cursor_column--;
             return;
-        case 7: m.bell_count++; return;
+        case 7: ring_bell(m); return;
         default: break;
     }
     uint8_t* p = cell(m, m.cursor_column, m.cursor_row);
@@ -76,18 +77,20 @@ void put_byte(Machine& m, uint8_t b) {
 
 void console_clear() {
     Machine& m = machine();
+    MachineLock lock(m);
     for (int r = 0; r < kRows; ++r) fill_row(m, r);
     m.cursor_column = 0;
     m.cursor_row = 0;
-    m.video_generation++;
+    raise_generation(m);
 }
 
 void console_goto(int column, int row) {
     if (column < 1 || column > kColumns || row < 1 || row > kRows) return;  // off the screen
     Machine& m = machine();
+    MachineLock lock(m);
     m.cursor_column = static_cast<uint8_t>(column - 1);
     m.cursor_row = static_cast<uint8_t>(row - 1);
-    m.video_generation++;
+    raise_generation(m);
 }
 
 int console_column() {
@@ -114,8 +117,11 @@ void console_write(const void* bytes, size_t count) {
     if (count == 0) return;
     Machine& m = machine();
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < count; ++i) put_byte(m, p[i]);
-    m.video_generation++;
+    {
+        MachineLock lock(m);
+        for (size_t i = 0; i < count; ++i) put_byte(m, p[i]);
+        raise_generation(m);
+    }
     link_transcript(bytes, count);
 }
 

@@ -1,7 +1,7 @@
 // The processor identification tests, answered from the machine's processor model.
-#include "cpu.h"
+#include "pc/cpu.h"
 
-#include "machine.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 namespace {

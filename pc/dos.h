@@ -35,13 +35,16 @@ uint16_t dos_error_from_errno(int error, const char* path);
 
 // --- text files: buffered byte reading with one byte of look-ahead ---
 // Reading when no byte is left gives 1Ah and does not move on; the look-ahead shows the end
-// of the file when no byte is left or the next byte is 1Ah.
+// of the file when no byte is left or the next byte is 1Ah. Only regular files open (anything
+// else that exists is "access denied"), and reading stops at the size the file had when it
+// was opened, so a file that grows while it is read still ends.
 struct TextFile {
     int fd = -1;
     uint16_t error = 0;   // the DOS error of the last failed operation, 0 when none
     size_t pos = 0;       // next byte in buf
     size_t len = 0;       // bytes in buf
     bool at_end = false;  // no byte is left after buf
+    uint64_t left = 0;    // bytes of the size found at the open not yet read into buf
     uint8_t buf[4096];
 };
 
@@ -55,7 +58,8 @@ uint8_t text_peek(TextFile& f);
 bool text_eof(TextFile& f);
 void text_close(TextFile& f);
 
-// The size of a file in bytes, opened without write access. Returns 0 or the DOS error.
+// The size of a file in bytes, opened without write access (a regular file only, as for
+// text_open). Returns 0 or the DOS error.
 uint16_t file_size(const char* path, int32_t& size);
 
 // --- program execution (interrupt 21h function 4Bh) ---

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos.h"
-#include "program.h"
-#include "start_process.h"
+#include "pc/dos.h"
+#include "pc/program.h"
+#include "pc/model/start_process.h"
 
 namespace pc {
 namespace {
@@ -35,19 +35,6 @@ bool ends_with_exe(const char* path, size_t length) {
     return e[0] == '.' && (e[1] | 0x20) == 'e' && (e[2] | 0x20) == 'x' && (e[3] | 0x20) == 'e';
 }
 
-uint16_t error_for_missing(const char* path) {
-    // "Path not found" when the folder part does not exist, else "file not found".
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr || slash == path) return kFileNotFound;
-    char folder[kMaxPath];
-    const size_t n = static_cast<size_t>(slash - path);
-    std::memcpy(folder, path, n);
-    folder[n] = '\0';
-    struct stat st;
-    if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
-    return kFileNotFound;
-}
-
 // Finds the program file: `path` as given (relative to the current folder when it has no
 // "/"), else without its ".exe" ending. Returns 0 and the file in `out`, or the DOS error.
 uint16_t find_program(const char* path, char (&out)[kMaxPath]) {
@@ -60,7 +47,7 @@ uint16_t find_program(const char* path, char (&out)[kMaxPath]) {
     if (stat(out, &st) != 0 && ends_with_exe(path, length)) {
         out[std::strlen(out) - 4] = '\0';
     }
-    if (stat(out, &st) != 0) return error_for_missing(out);
+    if (stat(out, &st) != 0) return dos_error_from_errno(errno, out);
     if (S_ISDIR(st.st_mode) || access(out, X_OK) != 0) return kAccessDenied;
     return 0;
 }
@@ -135,8 +122,8 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
         MachineLock lock(m);
         // A child that crashed did not take itself off the list.
         deregister_program(m, static_cast<int>(pid));
-        pthread_cond_broadcast(&m.changed);
-        if (m.quit_requested) end_program_on_quit(m);
+        signal_change(m);
+        if (quit_requested(m)) end_program_on_quit(m);
     }
     if (exit_code != nullptr) {
         if (WIFEXITED(status)) {

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "dos.h"
+#include "pc/dos.h"
 
 namespace pc {
 namespace {
@@ -34,43 +34,57 @@ bool folder_exists(const char* path) {
 void fill(TextFile& f) {
     f.pos = 0;
     f.len = 0;
-    if (f.at_end || f.fd < 0) {
+    if (f.at_end || f.fd < 0 || f.left == 0) {
         f.at_end = true;
         return;
     }
+    const size_t want = f.left < sizeof f.buf ? static_cast<size_t>(f.left) : sizeof f.buf;
     ssize_t n;
     do {
-        n = read(f.fd, f.buf, sizeof f.buf);
+        n = read(f.fd, f.buf, want);
     } while (n < 0 && errno == EINTR);
     if (n > 0) {
         f.len = static_cast<size_t>(n);
+        f.left -= static_cast<uint64_t>(n);
     } else {
         if (n < 0) f.error = dos_error_from_errno(errno, nullptr);
         f.at_end = true;
     }
 }
 
-// Opens `path` for reading; a folder is refused as DOS refuses it. Returns the descriptor
-// or -1 with `error` set.
-int open_for_reading(const char* path, uint16_t& error) {
+// Opens `path` for reading and gives its size. Only a regular file is opened: a folder, a
+// device, a FIFO or a socket exists but is refused with "access denied" before any open, so
+// that nothing can block in open() or read without end. The open itself does not wait
+// (O_NONBLOCK) and its result is checked again, in case the name was swapped in between.
+// Returns the descriptor or -1 with `error` set.
+int open_for_reading(const char* path, uint16_t& error, uint64_t& size) {
     if (path == nullptr || path[0] == '\0') {
         error = kFileNotFound;
         return -1;
     }
+    struct stat st{};
+    if (stat(path, &st) != 0) {
+        error = dos_error_from_errno(errno, path);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = kAccessDenied;
+        return -1;
+    }
     int fd;
     do {
-        fd = open(path, O_RDONLY | O_CLOEXEC);
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error = dos_error_from_errno(errno, path);
         return -1;
     }
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         error = kAccessDenied;
         return -1;
     }
+    size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     error = 0;
     return fd;
 }
@@ -95,8 +109,9 @@ uint16_t dos_error_from_errno(int error, const char* path) {
 
 uint16_t text_open(TextFile& f, const char* path) {
     f.pos = f.len = 0;
+    f.left = 0;
     f.at_end = false;
-    f.fd = open_for_reading(path, f.error);
+    f.fd = open_for_reading(path, f.error, f.left);
     if (f.fd < 0) f.at_end = true;
     return f.error;
 }
@@ -117,19 +132,16 @@ void text_close(TextFile& f) {
     if (f.fd >= 0) close(f.fd);
     f.fd = -1;
     f.pos = f.len = 0;
+    f.left = 0;
     f.at_end = true;
 }
 
 uint16_t file_size(const char* path, int32_t& size) {
     uint16_t error = 0;
-    int fd = open_for_reading(path, error);
+    uint64_t bytes = 0;
+    const int fd = open_for_reading(path, error, bytes);
     if (fd < 0) return error;
-    struct stat st{};
-    if (fstat(fd, &st) != 0) {
-        error = dos_error_from_errno(errno, path);
-    } else {
-        size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
-    }
+    size = bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
     close(fd);
     return error;
 }

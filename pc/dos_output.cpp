@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "bios.h"
-#include "console.h"
-#include "dos.h"
-#include "host_link.h"
+#include "pc/bios.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/host_link.h"
 
 namespace pc {
 namespace {

@@ -9,8 +9,9 @@
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "pc/font.h"
-#include "pc/machine.h"
+#include "pc/model/font.h"
+#include "pc/model/machine.h"
+#include "pc/model/planar_pixel.h"
 #include "pc/registers.h"
 
 namespace pc {
@@ -50,14 +51,7 @@ void set_mode(uint16_t ax) {
 // Sets one pixel inside the screen; the caller holds the machine's lock.
 void plot(Machine& m, int x, int y, uint8_t color) {
     if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
-    size_t offset = static_cast<size_t>(y) * kBytesPerRow + static_cast<size_t>(x >> 3);
-    uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-    for (int plane = 0; plane < 4; ++plane) {
-        if ((color >> plane) & 1)
-            m.planes[plane][offset] |= bit;
-        else
-            m.planes[plane][offset] &= static_cast<uint8_t>(~bit);
-    }
+    set_planar_pixel(m, static_cast<unsigned>(x), static_cast<unsigned>(y), kBytesPerRow, color);
 }
 
 // The range of steps i in [0, n] for which start + step * i lies in [0, size).
@@ -142,7 +136,7 @@ void graph_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         }
         plot(m, x, y, state.color);
     }
-    ++m.video_generation;
+    raise_generation(m);
 }
 
 void graph_text(int16_t x, int16_t y, const char* text) {
@@ -158,7 +152,7 @@ void graph_text(int16_t x, int16_t y, const char* text) {
             }
         }
     }
-    ++m.video_generation;
+    raise_generation(m);
 }
 
 void graph_clear() {
@@ -167,7 +161,7 @@ void graph_clear() {
     MachineLock lock(m);
     for (int plane = 0; plane < 4; ++plane)
         std::memset(m.planes[plane], 0, static_cast<size_t>(kBytesPerRow) * kHeight);
-    ++m.video_generation;
+    raise_generation(m);
 }
 
 void graph_close() {

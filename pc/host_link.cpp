@@ -4,9 +4,8 @@
 // A report raises request_seq, wakes the host and waits until it has answered (answer_seq
 // equal to request_seq). Without a script nothing is reported, so the hooks that run in busy
 // loops (key tests, retrace starts) cost a test of one byte.
-#include "host_link.h"
+#include "pc/host_link.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,31 +13,14 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "program.h"
+#include "pc/program.h"
 
 namespace pc {
 namespace {
 
-timespec deadline_after_ms(long ms) {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    t.tv_nsec += (ms % 1000) * 1000000L;
-    t.tv_sec += ms / 1000 + t.tv_nsec / 1000000000L;
-    t.tv_nsec %= 1000000000L;
-    return t;
-}
-
-void wait_changed(Machine& m, long ms) {
-    const timespec deadline = deadline_after_ms(ms);
-    // The lock is robust: a program killed while holding it leaves it to be made good.
-    if (pthread_cond_clockwait(&m.changed, &m.lock, CLOCK_MONOTONIC, &deadline) == EOWNERDEAD) {
-        pthread_mutex_consistent(&m.lock);
-    }
-}
-
 // A closed front end ends the programs that pc::start brought onto the machine.
 void end_if_quit(Machine& m) {
-    if (m.quit_requested && program_state().started) end_program_on_quit(m);
+    if (quit_requested(m) && program_state().started) end_program_on_quit(m);
 }
 
 void report(Machine& m, LinkRequest kind, int32_t value) {
@@ -46,12 +28,12 @@ void report(Machine& m, LinkRequest kind, int32_t value) {
     link.request = static_cast<uint8_t>(kind);
     link.request_value = value;
     const uint32_t seq = ++link.request_seq;
-    pthread_cond_broadcast(&m.changed);
+    signal_change(m);
     // The host may also stop scripting (it hands the keyboard to a person) instead of
     // answering; a closed front end ends the program here too.
     while (link.scripted && link.answer_seq != seq) {
         end_if_quit(m);
-        wait_changed(m, 200);
+        wait_for_change(m, 200);
     }
 }
 
@@ -83,7 +65,7 @@ void link_wait_for_key(Machine& m) {
         return;
     }
     if (m.display == DisplayKind::none && program_state().started) no_key_can_come(m);
-    wait_changed(m, 100);
+    wait_for_change(m, 100);
     end_if_quit(m);
 }
 
@@ -95,8 +77,9 @@ void link_key_test(Machine& m) {
 }
 
 void link_retrace_start(Machine& m) {
-    if (m.link.scripted && m.link.frame_countdown > 0 && --m.link.frame_countdown == 0) {
-        report(m, LinkRequest::frame, 0);
+    if (m.link.scripted) {
+        const bool counted_out = m.link.frame_countdown > 0 && --m.link.frame_countdown == 0;
+        if (counted_out || m.link.every_frame) report(m, LinkRequest::frame, 0);
     }
     end_if_quit(m);
 }
@@ -106,13 +89,22 @@ void link_exit(Machine& m, int code) {
 }
 
 void link_transcript(const void* bytes, size_t count) {
+    static bool broken = false;
     const int fd = transcript_fd();
-    if (fd < 0) return;
+    if (fd < 0 || broken) return;
     const char* p = static_cast<const char*>(bytes);
     while (count > 0) {
         const ssize_t n = write(fd, p, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the host went away: the program goes on without a transcript
+        if (n <= 0) {
+            // The program goes on without a transcript; the host learns that it is incomplete.
+            broken = true;
+            const int32_t error = n < 0 ? errno : EIO;
+            if (program_state().started) {
+                __atomic_store_n(&machine().link.transcript_error, error, __ATOMIC_RELAXED);
+            }
+            return;
+        }
         p += n;
         count -= static_cast<size_t>(n);
     }

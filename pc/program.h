@@ -2,7 +2,7 @@
 // Shared by the start-up, the host link and program execution; not for the programs.
 #pragma once
 
-#include "machine.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 
@@ -15,9 +15,6 @@ struct ProgramState {
     int argc = 0;
     char** argv = nullptr;
     const char* name = "program";
-    // Closes the front end this process owns; set by pc::start so that ending a program
-    // needs no front end in builds (tests) that have none.
-    void (*close_front_end)(Machine&) = nullptr;
 };
 
 ProgramState& program_state();

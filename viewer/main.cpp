@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     if (file_name[0] == '\0') {
         refuse_missing_name();
     }
-    pc::console_background(0);
+    pc::console_background(pc::kBlack);
     pc::console_clear();
     top_line = 1;
     end_line = 1 + kPageSlots;

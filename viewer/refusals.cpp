@@ -5,10 +5,6 @@
 
 namespace lektor {
 
-namespace {
-
-}  // namespace
-
 void refuse_missing_name() {
     pc::console_background(pc::kBlack);
     pc::console_text_color(pc::kWhite);

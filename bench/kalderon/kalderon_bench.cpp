@@ -16,7 +16,7 @@
 #include "explorer/engine/pixel_access.h"
 #include "explorer/view_state.h"
 #include "pc/bios.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 #include "pc/registers.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "pc/bios.h"
 #include "pc/bus.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "pc/bios.h"
 #include "pc/bus.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 #include "pc/registers.h"
 
 namespace {

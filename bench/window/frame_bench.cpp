@@ -1,15 +1,18 @@
 // The frame conversion, video memory to pixels, for the largest screens of each memory
-// kind. A window converts one frame per display refresh (16.7 ms at 60 Hz) when the screen
-// changed; the conversion should take a small part of that.
+// kind: a snapshot of the screen (display.h) and its picture. A window converts one frame per
+// display refresh (16.7 ms at 60 Hz) when the screen changed; the conversion should take a
+// small part of that.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "pc/bios.h"
-#include "pc/machine.h"
-#include "pc/render.h"
+#include "pc/model/display.h"
+#include "pc/model/machine.h"
+#include "pc/model/render.h"
 
 namespace {
 
@@ -35,26 +38,32 @@ pc::Machine& machine_in_mode(uint16_t ax, uint16_t bx) {
     return *m;
 }
 
+// A snapshot of a screen that changed everywhere, and its picture.
 void run_rgb(benchmark::State& state, pc::Machine& m) {
-    std::vector<uint32_t> out(pc::kMaxRenderWidth * pc::kMaxRenderHeight);
-    int w = 0, h = 0;
+    auto screen = std::make_unique<pc::Screen>();
+    std::vector<uint32_t> out(pc::kMaxScreenWidth * pc::kMaxScreenHeight);
     for (auto _ : state) {
-        pc::render_rgb(m, out.data(), &w, &h, true);
+        screen->width = -1;  // as after a change of mode: every row is new
+        pc::take_snapshot(m, *screen);
+        pc::render_rgb(*screen, out.data(), true);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * w * h);
-    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+    state.SetItemsProcessed(state.iterations() * screen->width * screen->height);
+    state.SetLabel(std::to_string(screen->width) + "x" + std::to_string(screen->height));
 }
 
-void run_indices(benchmark::State& state, pc::Machine& m) {
-    std::vector<uint8_t> out(pc::kMaxRenderWidth * pc::kMaxRenderHeight);
+// A snapshot alone: every row new (`changed`), or the same screen again (`idle`).
+void run_snapshot(benchmark::State& state, pc::Machine& m, bool changed) {
+    auto screen = std::make_unique<pc::Screen>();
+    pc::take_snapshot(m, *screen);
     for (auto _ : state) {
-        pc::render_indices(m, out.data());
-        benchmark::DoNotOptimize(out.data());
+        if (changed) screen->width = -1;
+        pc::take_snapshot(m, *screen);
+        benchmark::DoNotOptimize(screen->pixels);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * m.mode.width * m.mode.height);
+    state.SetItemsProcessed(state.iterations() * screen->width * screen->height);
 }
 
 // 1024 x 768 x 16 drawn through the BIOS: one byte a pixel.
@@ -91,10 +100,20 @@ BENCHMARK(BM_Rgb_Linear_320x200x256)->Unit(benchmark::kMillisecond);
 void BM_Rgb_Text_80x25(benchmark::State& state) { run_rgb(state, machine_in_mode(0x0003, 0)); }
 BENCHMARK(BM_Rgb_Text_80x25)->Unit(benchmark::kMillisecond);
 
-void BM_Indices_Planar_640x480x16(benchmark::State& state) {
-    run_indices(state, machine_in_mode(0x0012, 0));
+void BM_Snapshot_Planar_640x480x16(benchmark::State& state) {
+    run_snapshot(state, machine_in_mode(0x0012, 0), true);
 }
-BENCHMARK(BM_Indices_Planar_640x480x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snapshot_Planar_640x480x16)->Unit(benchmark::kMillisecond);
+
+void BM_Snapshot_Unchanged_Planar_640x480x16(benchmark::State& state) {
+    run_snapshot(state, machine_in_mode(0x0012, 0), false);
+}
+BENCHMARK(BM_Snapshot_Unchanged_Planar_640x480x16)->Unit(benchmark::kMillisecond);
+
+void BM_Snapshot_Unchanged_Framebuffer_1024x768x16(benchmark::State& state) {
+    run_snapshot(state, machine_in_mode(0x0037, 0), false);
+}
+BENCHMARK(BM_Snapshot_Unchanged_Framebuffer_1024x768x16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "pc/font.h"
-#include "pc/keys.h"
+#include "host/utf8.h"
+#include "pc/model/codepage.h"
+#include "pc/model/keys.h"
 
 namespace host {
 namespace {
@@ -40,7 +41,7 @@ void add_modified_char(std::vector<uint16_t>& words, int code, uint8_t modifiers
         default: break;
     }
     if (code < 0x20) return;
-    int byte = code < 0x7F ? code : codepage_byte_of(static_cast<uint32_t>(code));
+    int byte = pc::codepage_byte(static_cast<char32_t>(code));
     if (byte < 0) return;
     bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
     if (modifiers & pc::kAlt) {
@@ -329,43 +330,17 @@ Outcome decode_escape(const uint8_t* bytes, size_t count, bool at_rest,
 }
 
 // A UTF-8 character at bytes[0] (a byte of 80h or above).
-Outcome decode_utf8(const uint8_t* bytes, size_t count, bool at_rest, std::vector<uint16_t>& words,
-                    size_t* used) {
-    uint8_t lead = bytes[0];
-    size_t length;
-    uint32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; cp = lead & 0x1F; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; cp = lead & 0x0F; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; cp = lead & 0x07; }
-    else { *used = 1; return Outcome::done; }  // not a lead byte: dropped
-    for (size_t i = 1; i < length; ++i) {
-        if (i >= count) {
-            if (!at_rest) return Outcome::wait;
-            *used = i;
-            return Outcome::done;
-        }
-        if ((bytes[i] & 0xC0) != 0x80) {  // broken: drop the bytes before this one
-            *used = i;
-            return Outcome::done;
-        }
-        cp = (cp << 6) | (bytes[i] & 0x3F);
-    }
-    *used = length;
-    int byte = cp >= 0x80 ? codepage_byte_of(cp) : -1;
+Outcome decode_utf8_key(const uint8_t* bytes, size_t count, bool at_rest,
+                        std::vector<uint16_t>& words, size_t* used) {
+    const Utf8Char c = decode_utf8(bytes, count);
+    if (c.status == Utf8Char::truncated && !at_rest) return Outcome::wait;
+    *used = c.length;  // a broken or unfinished character is dropped
+    const int byte = c.status == Utf8Char::ok ? pc::codepage_byte(c.code_point) : -1;
     if (byte >= 0) words.push_back(pc::char_word(static_cast<uint8_t>(byte)));
     return Outcome::done;
 }
 
 }  // namespace
-
-int codepage_byte_of(uint32_t code_point) {
-    if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
-    // Only the upper half: the glyphs of the control range stand for control characters.
-    for (int b = 0x7F; b <= 0xFF; ++b) {
-        if (pc::codepage_unicode[b] == code_point) return b;
-    }
-    return -1;
-}
 
 size_t decode_terminal_keys(const uint8_t* bytes, size_t count, bool at_rest,
                             std::vector<uint16_t>& words,
@@ -379,7 +354,7 @@ size_t decode_terminal_keys(const uint8_t* bytes, size_t count, bool at_rest,
         if (b == kEsc) {
             if (decode_escape(p, rest, at_rest, words, described, &used) == Outcome::wait) break;
         } else if (b >= 0x80) {
-            if (decode_utf8(p, rest, at_rest, words, &used) == Outcome::wait) break;
+            if (decode_utf8_key(p, rest, at_rest, words, &used) == Outcome::wait) break;
         } else if (b == 0x03) {
             words.push_back(pc::key_word(Key::ctrl_break, 0));  // both bytes 0
         } else if (b == 0x7F) {

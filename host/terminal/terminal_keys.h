@@ -32,7 +32,4 @@ size_t decode_terminal_keys(const uint8_t* bytes, size_t count, bool at_rest,
                             std::vector<uint16_t>& words,
                             const std::vector<TerminalKey>* described = nullptr);
 
-// The code page byte shown as Unicode `code_point`, or -1 when the code page has none.
-int codepage_byte_of(uint32_t code_point);
-
 }  // namespace host

@@ -19,9 +19,10 @@ int distance2(uint32_t a, int r, int g, int b) {
     return dr * dr + dg * dg + db * db;
 }
 
-// The colour that stands for the block [x0, x1) x [y0, y1): the one most of its pixels have,
-// unless a few of them (at most a third) have a colour far from it, as a line, a dot or an
-// outline drawn over a surface has; then the farthest of those, so that it stays visible.
+}  // namespace
+
+constexpr int kMostForALine = 3;  // colours in a block with a line: the surface, the line, one more
+
 uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, int y1,
                      const uint8_t palette[256][3]) {
     uint32_t counts[256];
@@ -52,6 +53,9 @@ uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, 
     const uint8_t* m = palette[present[most]];
     uint32_t m_rgb = (uint32_t{m[0]} << 16) | (uint32_t{m[1]} << 8) | m[2];
     int best = most, best_distance = kFar - 1;
+    // Many colours in one block are a texture (the edge of a fractal), not a line drawn over
+    // a surface: the colour most pixels have stands for it, without speckles.
+    if (distinct > kMostForALine) return present[most];
     for (int i = 0; i < distinct; ++i) {
         if (i == most || counts[i] * 3 > total) continue;
         const uint8_t* c = palette[present[i]];
@@ -61,8 +65,12 @@ uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, 
     return present[best];
 }
 
-
-}  // namespace
+void picture_span(int i, int size, int n, int* a, int* b) {
+    *a = static_cast<int>(static_cast<int64_t>(i) * size / n);
+    *b = std::max(*a + 1, static_cast<int>(static_cast<int64_t>(i + 1) * size / n));
+    if (*a >= size) *a = size - 1;
+    if (*b > size) *b = size;
+}
 
 PictureLayout fit_picture(int terminal_columns, int terminal_rows) {
     PictureLayout l;
@@ -87,12 +95,7 @@ void scale_picture(const uint8_t* indices, int width, int height, const uint8_t 
         std::fill(out, out + static_cast<size_t>(columns) * layout.rows, PictureCell{});
         return;
     }
-    auto span = [](int i, int size, int n, int* a, int* b) {
-        *a = static_cast<int>(static_cast<int64_t>(i) * size / n);
-        *b = std::max(*a + 1, static_cast<int>(static_cast<int64_t>(i + 1) * size / n));
-        if (*a >= size) *a = size - 1;
-        if (*b > size) *b = size;
-    };
+    auto span = picture_span;
     for (int row = 0; row < layout.rows; ++row) {
         int t0, t1, b0, b1;
         span(2 * row, height, pixel_rows, &t0, &t1);

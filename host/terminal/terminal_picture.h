@@ -30,6 +30,16 @@ struct PictureCell {
 void scale_picture(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],
                    const PictureLayout& layout, PictureCell* out);
 
+// The colour that stands for the block [x0, x1) x [y0, y1) of `indices` (a row `width`
+// long): the one most of its pixels have, unless a few of them (at most a third) have a colour
+// far from it, as a line, a dot or an outline drawn over a surface has; then the farthest of
+// those, so that it stays visible. A block of more than three colours is taken as a texture
+// and gets the colour most of it has.
+uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, int y1,
+                     const uint8_t palette[256][3]);
+// The source pixels [*a, *b) that pixel i of n stands for when `size` pixels become n.
+void picture_span(int i, int size, int n, int* a, int* b);
+
 // The nearest colour of xterm's 256 (from its 6 x 6 x 6 cube and grey ramp).
 uint8_t nearest_256(uint32_t rgb);
 // The nearest of the first `count` (8 or 16) ANSI colours, taken at their VGA values.

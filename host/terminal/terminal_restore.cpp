@@ -24,6 +24,9 @@ std::atomic<bool> g_armed{false};
 std::atomic<bool> g_restored{false};
 std::atomic<bool> g_resumed{false};
 std::atomic<bool> g_resized{false};
+constexpr int kMaxCompanions = 16;
+std::atomic<int> g_companions[kMaxCompanions];
+std::atomic<int> g_companion_count{0};
 struct sigaction g_previous[kCount];
 struct sigaction g_previous_tstp;
 struct sigaction g_previous_winch;
@@ -63,8 +66,17 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
     errno = saved_errno;
 }
 
+void signal_companions(int sig) {
+    const int n = g_companion_count.load();
+    for (int i = 0; i < n && i < kMaxCompanions; ++i) {
+        const int target = g_companions[i].load();
+        if (target != 0) kill(target, sig);
+    }
+}
+
 void on_tstp(int) {
     int saved_errno = errno;
+    signal_companions(SIGSTOP);
     if (g_armed.load() && !g_restored.load()) {
         termios program_mode;
         bool have_mode = tcgetattr(g_fd, &program_mode) == 0;
@@ -76,6 +88,7 @@ void on_tstp(int) {
     } else {
         raise(SIGSTOP);
     }
+    signal_companions(SIGCONT);
     errno = saved_errno;
 }
 
@@ -125,7 +138,15 @@ void set_terminal_restore_bytes(const std::string& bytes) {
     g_bytes_length.store(n);
 }
 
+void set_terminal_companions(const int* targets, int count) {
+    if (count > kMaxCompanions) count = kMaxCompanions;
+    g_companion_count.store(0);
+    for (int i = 0; i < count; ++i) g_companions[i].store(targets[i]);
+    g_companion_count.store(count);
+}
+
 void disarm_terminal_restore() {
+    g_companion_count.store(0);
     if (!g_armed.exchange(false)) return;
     for (int i = 0; i < kCount; ++i) {
         // A handler that already passed its signal on has put the previous one back itself.
@@ -137,6 +158,10 @@ void disarm_terminal_restore() {
     }
     sigaction(SIGTSTP, &g_previous_tstp, nullptr);
     sigaction(SIGWINCH, &g_previous_winch, nullptr);
+}
+
+void restore_terminal_now() {
+    if (g_armed.load() && !g_restored.exchange(true)) put_back();
 }
 
 bool terminal_was_restored() { return g_restored.load(); }

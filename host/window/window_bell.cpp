@@ -1,8 +1,12 @@
 #include "host/window/window_bell.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -19,8 +23,32 @@ int g_rate = 0;
 int16_t g_samples[kMaxRate * kBeepMs / 1000];
 int g_sample_count = 0;
 
+// The sound library under SDL on Linux prints its failures to standard error, eight lines
+// on a machine without a sound card. Its handler is set to a silent one before SDL loads it
+// (the same loaded library is shared).
+void quiet_alsa_handler(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_sound_library() {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (lib == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(quiet_alsa_handler);
+    // Kept loaded: SDL uses the same library and its handler.
+}
+
+bool verbose() {
+    const char* v = std::getenv("PC_VERBOSE");
+    return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
+}
+
 bool open_audio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    silence_sound_library();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (verbose()) std::fprintf(stderr, "window: no sound: %s\n", SDL_GetError());
+        return false;
+    }
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
@@ -29,6 +57,10 @@ bool open_audio() {
     SDL_AudioSpec have{};
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (g_device == 0 || have.freq <= 0 || have.freq > kMaxRate) {
+        if (verbose()) {
+            std::fprintf(stderr, "window: no sound: %s\n",
+                         g_device == 0 ? SDL_GetError() : "the device's rate is unusable");
+        }
         if (g_device != 0) SDL_CloseAudioDevice(g_device);
         g_device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

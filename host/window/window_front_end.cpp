@@ -2,12 +2,14 @@
 //
 // Everything SDL does happens in the window's own thread: it creates the window, converts
 // the machine's video memory into pixels whenever something on screen changed (the program
-// never waits for it), and turns key and text events into BIOS words. The picture is first
-// enlarged by whole pixels and then smoothed to its 4:3 place in the window, so pixels stay
-// sharp at any size. F12 writes a PNG of the screen into the current folder and Alt-Enter
-// switches full screen; neither reaches the program.
+// never waits for it), and turns key and text events into BIOS words. The picture is scaled
+// on the processor straight into the window's surface, and only the rows that changed (or
+// the blinking cursor's) are scaled and sent, so an idle window costs nothing. F12 writes a
+// PNG of the screen into the current folder, Ctrl-Alt-F5 starts and stops a GIF recording
+// there and Alt-Enter switches full screen; none of them reaches the program.
 #include <SDL.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,16 +17,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "host/front_ends.h"
+#include "host/window/picture_scaler.h"
 #include "host/window/window_bell.h"
+#include "host/window/window_held_keys.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_layout.h"
+#include "host/window/window_recording.h"
 #include "host/window/window_screenshot.h"
-#include "pc/bios.h"
-#include "pc/render.h"
-#include "pc/session.h"
+#include "host/window/window_title.h"
+#include "host/window/window_x11_title.h"
+#include "pc/model/display.h"
+#include "pc/model/render.h"
 
 namespace host {
 namespace {
@@ -33,38 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 // The text cursor blinks as a PC's does: 16 frames on, 16 off at 60 frames a second.
 constexpr int kCursorBlinkMs = 267;
-// Also redrawn this often when nothing seems to have changed (a palette change, say).
-constexpr int kRefreshMs = 500;
-
-// What the picture depends on beyond the video memory itself.
-struct ScreenKey {
-    uint32_t generation;
-    uint16_t ax, bx, width, height;
-    uint8_t memory, cursor_column, cursor_row, cursor_start, cursor_end;
-    bool cursor_on;
-    bool operator==(const ScreenKey&) const = default;
-};
-
-template <typename T>
-T load_relaxed(const T& v) {
-    return __atomic_load_n(&v, __ATOMIC_RELAXED);
-}
-
-ScreenKey screen_key(const pc::Machine& m, bool cursor_on) {
-    ScreenKey k{};
-    k.generation = load_relaxed(m.video_generation);
-    k.ax = load_relaxed(m.mode.ax);
-    k.bx = load_relaxed(m.mode.bx);
-    k.width = load_relaxed(m.mode.width);
-    k.height = load_relaxed(m.mode.height);
-    k.memory = static_cast<uint8_t>(load_relaxed(m.mode.memory));
-    k.cursor_column = load_relaxed(m.cursor_column);
-    k.cursor_row = load_relaxed(m.cursor_row);
-    k.cursor_start = load_relaxed(m.cursor_start);
-    k.cursor_end = load_relaxed(m.cursor_end);
-    k.cursor_on = cursor_on;
-    return k;
-}
+// How long the title tells where a screenshot went.
+constexpr auto kNoticeTime = std::chrono::seconds(3);
 
 struct Window {
     pc::Machine* m = nullptr;
@@ -78,24 +56,27 @@ struct Window {
     int start_result = 0;  // 0 waiting, 1 up, -1 failed
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr;  // the picture at 1:1
-    SDL_Texture* sharp = nullptr;   // the picture enlarged by whole pixels
-    int screen_w = 0, screen_h = 0;
-    int sharp_k = 0;
-    bool sharp_stale = true;  // the enlarged picture must be drawn again from `screen`
-    int max_texture = 4096;
-    bool targets = false;  // the renderer can draw into textures
+    SDL_Surface* canvas = nullptr;  // the window's size in 0x00RRGGBB when its surface is not
+    ScaleMode scale_mode = ScaleMode::sharp;
+    PictureScaler scaler;
+    PictureRect place;         // where the picture lies in the window
+    bool whole_window = true;  // everything must be drawn again (new size, mode, exposure)
     bool fullscreen = false;
-    bool closed = false;   // the user closed the window
-    char title[sizeof(pc::Machine::program_name) + 1] = {};
+    bool closed = false;       // the user closed the window
+    std::string title;
+    std::string notice;        // shown in the title for a moment (where a screenshot went)
+    Clock::time_point notice_until{};
 
-    // The picture just converted and the one on screen; swapped after each upload.
-    uint32_t buffers[2][pc::kMaxRenderWidth * pc::kMaxRenderHeight];
-    uint32_t* pixels = buffers[0];
-    uint32_t* shown = buffers[1];
+    // The last snapshot of the machine's screen and the picture converted from it.
+    pc::Screen screen_state;
+    bool have_snapshot = false;
+    bool cursor_drawn = false;  // the cursor blink phase the picture was converted in
+    int cursor_row_drawn = -1;  // the text row the cursor was drawn in
+    uint32_t pixels[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
     WindowKeys keys;
+    HeldKeys held;
     uint32_t bells_seen = 0;
+    WindowRecording recording;
 };
 
 Window* g_window = nullptr;
@@ -107,13 +88,19 @@ void report_start(Window& w, int result) {
     pthread_mutex_unlock(&w.started_mutex);
 }
 
-void set_title(Window& w) {
-    char name[sizeof w.title];
-    std::memcpy(name, w.m->program_name, sizeof w.m->program_name);
-    name[sizeof name - 1] = '\0';
-    if (std::strcmp(name, w.title) == 0 && w.title[0] != '\0') return;
-    std::memcpy(w.title, name, sizeof name);
-    SDL_SetWindowTitle(w.window, name[0] ? name : "PC");
+void update_title(Window& w) {
+    std::string t;
+    if (!w.notice.empty() && Clock::now() < w.notice_until) {
+        t = w.notice;
+    } else {
+        w.notice.clear();
+        t = window_title(w.screen_state);
+        if (w.recording.active()) t += " (recording)";
+    }
+    if (t == w.title) return;
+    w.title = t;
+    SDL_SetWindowTitle(w.window, t.c_str());
+    set_utf8_title(w.window, t);
 }
 
 bool create_window(Window& w) {
@@ -121,125 +108,159 @@ bool create_window(Window& w) {
     if (SDL_GetDisplayUsableBounds(0, &desk) != 0) SDL_GetDisplayBounds(0, &desk);
     int s = initial_scale(desk.w, desk.h);
     w.window = SDL_CreateWindow("PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * s,
-                                480 * s,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+                                480 * s, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!w.window) return false;
     SDL_SetWindowMinimumSize(w.window, 160, 120);
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!w.renderer) return false;
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(w.renderer, &info) == 0 && info.max_texture_width > 0) {
-        w.max_texture = std::min(info.max_texture_width, info.max_texture_height);
-    }
-    w.targets = SDL_RenderTargetSupported(w.renderer) == SDL_TRUE;
-    set_title(w);
-    // Shown only now: a renderer may have to make the window again for its kind of drawing.
+    update_title(w);
     SDL_ShowWindow(w.window);
     return true;
 }
 
-void drop_textures(Window& w) {
-    if (w.sharp) SDL_DestroyTexture(w.sharp);
-    if (w.screen) SDL_DestroyTexture(w.screen);
-    w.sharp = w.screen = nullptr;
-    w.screen_w = w.screen_h = w.sharp_k = 0;
+// The window's surface, valid until the window's size changes.
+SDL_Surface* window_surface(Window& w) {
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    if (!surface) return nullptr;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+        surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        if (w.canvas) SDL_FreeSurface(w.canvas);
+        w.canvas = nullptr;
+        return surface;
+    }
+    // Another format: drawn into a canvas of our own and converted as it is copied.
+    if (!w.canvas || w.canvas->w != surface->w || w.canvas->h != surface->h) {
+        if (w.canvas) SDL_FreeSurface(w.canvas);
+        w.canvas = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                  SDL_PIXELFORMAT_RGB888);
+    }
+    return w.canvas;
 }
 
-// Grows the window when a new mode's picture would not fit it at 1:1 and the desktop has
-// room; a window the user made larger is left alone.
-void fit_window_to(Window& w, int picture_w) {
-    if (w.fullscreen) return;
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(w.window, &ww, &wh);
-    int need_w = picture_w, need_h = picture_w * 3 / 4;
-    if (ww >= need_w && wh >= need_h) return;
-    SDL_Rect desk{0, 0, need_w, need_h};
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(w.window), &desk) != 0) return;
-    if (need_w > desk.w || need_h > desk.h) return;
-    SDL_SetWindowSize(w.window, std::max(ww, need_w), std::max(wh, need_h));
-}
-
-// Converts the machine's screen and uploads it when it differs from the picture shown.
-// True when the window must be drawn again.
-bool update_picture(Window& w, bool cursor_on) {
-    int pw = 0, ph = 0;
-    pc::render_rgb(*w.m, w.pixels, &pw, &ph, cursor_on);
-    if (pw <= 0 || ph <= 0) return false;
-    size_t bytes = static_cast<size_t>(pw) * ph * sizeof(uint32_t);
-    if (pw != w.screen_w || ph != w.screen_h || !w.screen) {
-        drop_textures(w);
-        w.screen = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, pw, ph);
-        if (!w.screen) return false;
-        SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
-        w.screen_w = pw;
-        w.screen_h = ph;
-        fit_window_to(w, pw);
-    } else if (std::memcmp(w.pixels, w.shown, bytes) == 0) {
-        return false;
+// Takes a snapshot when the machine's screen moved on and converts the rows that changed,
+// and the cursor's when it blinked. Gives the rows of pixels to scale again, [first, last).
+bool update_picture(Window& w, bool cursor_on, int* first, int* last) {
+    pc::Screen& s = w.screen_state;
+    *first = s.height;
+    *last = 0;
+    auto mark = [&](int a, int b) {
+        *first = std::min(*first, std::max(a, 0));
+        *last = std::max(*last, std::min(b, s.height));
+    };
+    const int old_w = s.width, old_h = s.height;
+    bool whole = !w.have_snapshot;
+    if (!w.have_snapshot || pc::video_generation(*w.m) != s.generation) {
+        pc::take_snapshot(*w.m, s);
+        if (s.width != old_w || s.height != old_h) whole = true;
+        if (s.changed) {
+            const int unit = s.text ? pc::kCellHeight : 1;
+            const int rows = s.text ? pc::kTextRows : s.height;
+            bool any = false;
+            for (int r = 0; r < rows; ++r) {
+                if (!s.row_changed[r]) continue;
+                mark(r * unit, (r + 1) * unit);
+                any = true;
+            }
+            if (!any) whole = true;  // the cursor or the overlay moved: cheap enough
+        }
+        w.have_snapshot = true;
     }
-    if (SDL_UpdateTexture(w.screen, nullptr, w.pixels, pw * 4) != 0) {
-        drop_textures(w);
-        return false;
+    const int cursor_row = s.text && s.cursor.visible ? s.cursor.row : -1;
+    if (cursor_row != w.cursor_row_drawn || (cursor_row >= 0 && cursor_on != w.cursor_drawn)) {
+        if (w.cursor_row_drawn >= 0) mark(w.cursor_row_drawn * 16, w.cursor_row_drawn * 16 + 16);
+        if (cursor_row >= 0) mark(cursor_row * 16, cursor_row * 16 + 16);
     }
-    std::swap(w.pixels, w.shown);
-    w.sharp_stale = true;
+    if (whole) mark(0, s.height);
+    if (*first >= *last) return false;
+    pc::render_rgb_rows(s, w.pixels, *first, *last, cursor_on);
+    w.cursor_drawn = cursor_on;
+    w.cursor_row_drawn = cursor_row;
+    if (whole) w.whole_window = true;
     return true;
 }
 
-// Draws the uploaded picture into its place in the window.
-void present(Window& w) {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-    SDL_SetRenderTarget(w.renderer, nullptr);
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    if (w.screen) {
-        PictureRect r = picture_rect(w.screen_w, ow, oh);
-        SDL_Rect dst{r.x, r.y, r.w, r.h};
-        int k = w.targets ? sharp_factor(w.screen_w, w.screen_h, r, w.max_texture) : 1;
-        if (k > 1 && k != w.sharp_k) {
-            if (w.sharp) SDL_DestroyTexture(w.sharp);
-            w.sharp = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_TARGET, w.screen_w * k, w.screen_h * k);
-            if (w.sharp) SDL_SetTextureScaleMode(w.sharp, SDL_ScaleModeLinear);
-            w.sharp_k = w.sharp ? k : 0;
-            w.sharp_stale = true;
-        }
-        if (k > 1 && w.sharp) {
-            // Whole-pixel enlargement first (only when the picture changed), then the smooth
-            // step to the window's size.
-            if (w.sharp_stale) {
-                SDL_SetRenderTarget(w.renderer, w.sharp);
-                SDL_RenderCopy(w.renderer, w.screen, nullptr, nullptr);
-                SDL_SetRenderTarget(w.renderer, nullptr);
-                w.sharp_stale = false;
-            }
-            SDL_RenderCopy(w.renderer, w.sharp, nullptr, &dst);
-        } else {
-            SDL_SetTextureScaleMode(w.screen, k > 1 || r.w < w.screen_w ? SDL_ScaleModeLinear
-                                                                         : SDL_ScaleModeNearest);
-            SDL_RenderCopy(w.renderer, w.screen, nullptr, &dst);
-        }
+// Scales the picture's rows [first, last) into the window and sends what changed.
+void present(Window& w, int first, int last) {
+    SDL_Surface* target = window_surface(w);
+    if (!target) return;
+    const pc::Screen& s = w.screen_state;
+    PictureRect r = picture_rect(s.width, s.height, target->w, target->h, w.scale_mode);
+    if (r.x != w.place.x || r.y != w.place.y || r.w != w.place.w || r.h != w.place.h) {
+        w.whole_window = true;
     }
-    SDL_RenderPresent(w.renderer);
+    w.place = r;
+    if (!w.scaler.matches(s.width, s.height, r.w, r.h)) {
+        w.scaler.configure(s.width, s.height, r.w, r.h);
+        w.whole_window = true;
+    }
+    if (w.whole_window) {
+        first = 0;
+        last = s.height;
+    }
+    int top = 0, bottom = 0;
+    w.scaler.dest_rows_of(first, last, &top, &bottom);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    if (w.whole_window) {
+        SDL_FillRect(target, nullptr, 0);
+        top = 0;
+        bottom = r.h;
+    }
+    // The picture's rows clipped to the window (a window smaller than the picture's place).
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    if (r.x >= 0 && r.y >= 0 && r.x + r.w <= target->w && r.y + r.h <= target->h) {
+        auto* origin = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(r.y) * target->pitch +
+                                                   static_cast<size_t>(r.x) * 4);
+        w.scaler.scale_rows(w.pixels, origin, target->pitch, top, bottom);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+
+    SDL_Rect sent = w.whole_window ? SDL_Rect{0, 0, target->w, target->h}
+                                   : SDL_Rect{r.x, r.y + top, r.w, bottom - top};
+    w.whole_window = false;
+    if (sent.w <= 0 || sent.h <= 0) return;
+    if (w.canvas) {
+        SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+        if (!surface) return;
+        SDL_Rect to = sent;
+        SDL_BlitSurface(w.canvas, &sent, surface, &to);
+    }
+    SDL_UpdateWindowSurfaceRects(w.window, &sent, 1);
 }
 
 void take_screenshot(Window& w, bool cursor_on) {
-    int pw = 0, ph = 0;
-    pc::render_rgb(*w.m, w.pixels, &pw, &ph, cursor_on);  // a scratch use of the buffer
+    pc::take_snapshot(*w.m, w.screen_state);
+    w.have_snapshot = true;
+    const pc::Screen& s = w.screen_state;
+    pc::render_rgb(s, w.pixels, cursor_on);
+    w.cursor_drawn = cursor_on;
+    w.whole_window = true;  // the picture is drawn again from the fresh snapshot
     char path[64];
-    if (!write_screenshot_file(w.pixels, pw, ph, w.title[0] ? w.title : "screen", path,
-                               sizeof path)) {
-        std::fprintf(stderr, "window: could not write a screenshot\n");
+    const char* name = s.program[0] ? s.program : "screen";
+    if (!write_screenshot_file(w.pixels, s.width, s.height, name, path, sizeof path)) {
+        std::fprintf(stderr, "window: could not write a screenshot into the current folder\n");
+        w.notice = screenshot_notice(s, nullptr);
+    } else {
+        char folder[4096];
+        const bool known = getcwd(folder, sizeof folder) != nullptr;
+        std::fprintf(stderr, "window: screenshot written to %s%s%s\n", known ? folder : "",
+                     known ? "/" : "", path);
+        w.notice = screenshot_notice(s, path);
     }
+    w.notice_until = Clock::now() + kNoticeTime;
+    update_title(w);
+}
+
+void toggle_recording(Window& w) {
+    std::string message;
+    const char* name = w.screen_state.program[0] ? w.screen_state.program : "screen";
+    if (!w.recording.toggle(w.screen_state, name, message)) {
+        std::fprintf(stderr, "window: %s\n", message.c_str());
+    }
+    update_title(w);
 }
 
 // Keys into the BIOS buffer; a full buffer loses the key with a beep, as on a PC.
-void push_words(const KeyWords& words) {
+void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) {
-        if (!pc::keyboard_push(words.word[i])) ring_bell();
+        if (!pc::push_key(*w.m, words.word[i])) ring_bell();
     }
 }
 
@@ -250,7 +271,7 @@ void user_closed(Window& w) {
     pc::quit_machine(*w.m);
 }
 
-void handle_event(Window& w, const SDL_Event& e, bool cursor_on, bool* dirty) {
+void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
     KeyWords words;
     switch (e.type) {
         case SDL_QUIT:
@@ -259,17 +280,21 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on, bool* dirty) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: user_closed(w); break;
-                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESIZED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_RESTORED: *dirty = true; break;
+                case SDL_WINDOWEVENT_RESTORED: w.whole_window = true; break;
                 default: break;
             }
             break;
         case SDL_KEYDOWN:
             if (w.closed) break;
+            if (w.held.drop(e)) {
+                w.keys.drop_text = true;  // nor the character it would type
+                break;
+            }
             switch (w.keys.key_down(e.key, words)) {
                 case WindowAction::screenshot:
                     if (!e.key.repeat) take_screenshot(w, cursor_on);
@@ -279,28 +304,26 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on, bool* dirty) {
                         w.fullscreen = !w.fullscreen;
                         SDL_SetWindowFullscreen(w.window,
                                                 w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                        w.whole_window = true;
                     }
+                    break;
+                case WindowAction::toggle_recording:
+                    if (!e.key.repeat) toggle_recording(w);
                     break;
                 case WindowAction::none:
                     break;
             }
             break;
+        case SDL_SYSWMEVENT:
+            if (e.syswm.msg) w.held.system_event(*e.syswm.msg);
+            break;
         case SDL_TEXTINPUT:
             if (!w.closed) w.keys.text_input(e.text.text, words);
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-            w.sharp_stale = true;  // the enlarged picture's contents are gone
-            *dirty = true;
-            break;
-        case SDL_RENDER_DEVICE_RESET:
-            w.screen = w.sharp = nullptr;  // gone with the device
-            w.screen_w = w.screen_h = w.sharp_k = 0;
-            *dirty = true;
             break;
         default:
             break;
     }
-    push_words(words);
+    push_words(w, words);
 }
 
 int refresh_period_ms(Window& w) {
@@ -315,43 +338,35 @@ int refresh_period_ms(Window& w) {
 
 void run_window(Window& w) {
     const Clock::time_point origin = Clock::now();
-    ScreenKey shown{};
-    bool have_shown = false;
-    Clock::time_point last_update = origin;
     int period = refresh_period_ms(w);
     Clock::time_point next_frame = origin;
-    w.bells_seen = load_relaxed(w.m->bell_count);
+    pc::take_snapshot(*w.m, w.screen_state);
+    w.have_snapshot = false;  // converted in the first frame
+    w.bells_seen = w.screen_state.bells;
+    HeldKeys::enable();
     SDL_StartTextInput();
 
     while (!w.stop.load()) {
         auto now = Clock::now();
         int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - origin).count();
         bool cursor_on = (ms / kCursorBlinkMs) % 2 == 0;
-        bool dirty = false;
 
         SDL_Event e;
-        while (SDL_PollEvent(&e)) handle_event(w, e, cursor_on, &dirty);
+        while (SDL_PollEvent(&e)) handle_event(w, e, cursor_on);
         KeyWords words;
         w.keys.end_of_events(words);
-        push_words(words);
-
-        uint32_t bells = load_relaxed(w.m->bell_count);
-        if (bells != w.bells_seen) {
-            w.bells_seen = bells;
-            ring_bell();
-        }
+        push_words(w, words);
 
         if (!w.closed) {
-            set_title(w);
-            ScreenKey key = screen_key(*w.m, cursor_on);
-            bool stale = now - last_update >= std::chrono::milliseconds(kRefreshMs);
-            if (!have_shown || !(key == shown) || stale || w.screen == nullptr) {
-                if (update_picture(w, cursor_on)) dirty = true;
-                shown = key;
-                have_shown = true;
-                last_update = now;
-            }
-            if (dirty) present(w);
+            int first = 0, last = 0;
+            const bool changed = update_picture(w, cursor_on, &first, &last);
+            if (changed || w.whole_window) present(w, first, last);
+            w.recording.frame(w.screen_state);
+            update_title(w);
+        }
+        if (w.screen_state.bells != w.bells_seen) {
+            w.bells_seen = w.screen_state.bells;
+            ring_bell();
         }
 
         // Wait for the next frame, waking at once for input.
@@ -365,12 +380,17 @@ void run_window(Window& w) {
         }
     }
 
+    if (w.recording.active()) {
+        pc::take_snapshot(*w.m, w.screen_state);  // the last picture, as the program left it
+        w.recording.frame(w.screen_state);
+        std::string message;
+        if (!w.recording.stop(message)) std::fprintf(stderr, "window: %s\n", message.c_str());
+    }
     SDL_StopTextInput();
     close_bell();
-    drop_textures(w);
-    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    if (w.canvas) SDL_FreeSurface(w.canvas);
+    w.canvas = nullptr;
     if (w.window) SDL_DestroyWindow(w.window);
-    w.renderer = nullptr;
     w.window = nullptr;
     SDL_Quit();
 }
@@ -378,8 +398,10 @@ void run_window(Window& w) {
 void prepare_sdl() {
     // The programs' own handling of signals stays; SDL must not turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Our scaling decides how pixels are smoothed.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The picture is scaled here and only the rows that changed are sent: the window's
+    // surface must be the system's own (shared memory on X), not a texture that is drawn
+    // whole with every update.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Keep the desktop's compositor running while the window is shown.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
@@ -392,9 +414,7 @@ void* window_thread(void* arg) {
         return nullptr;
     }
     if (!create_window(w)) {
-        if (w.renderer) SDL_DestroyRenderer(w.renderer);
         if (w.window) SDL_DestroyWindow(w.window);
-        w.renderer = nullptr;
         w.window = nullptr;
         SDL_Quit();
         report_start(w, -1);
@@ -434,7 +454,17 @@ bool open_window(pc::Machine& m) {
     w.stop = false;
     w.start_result = 0;
     w.closed = false;
-    w.title[0] = '\0';
+    w.title.clear();
+    w.notice.clear();
+    w.have_snapshot = false;
+    w.cursor_row_drawn = -1;
+    w.whole_window = true;
+    const char* scale = std::getenv("PC_SCALE");
+    if (!parse_scale_mode(scale, &w.scale_mode)) {
+        std::fprintf(stderr, "window: PC_SCALE=%s is neither sharp nor integer; sharp is used\n",
+                     scale);
+        w.scale_mode = ScaleMode::sharp;
+    }
     if (pthread_create(&w.thread, nullptr, window_thread, &w) != 0) return false;
     pthread_mutex_lock(&w.started_mutex);
     while (w.start_result == 0) pthread_cond_wait(&w.started, &w.started_mutex);

@@ -1,7 +1,10 @@
 #include "host/window/window_keys.h"
 
-#include "pc/font.h"
-#include "pc/keys.h"
+#include <cstring>
+
+#include "host/utf8.h"
+#include "pc/model/codepage.h"
+#include "pc/model/keys.h"
 
 namespace host {
 namespace {
@@ -58,33 +61,7 @@ bool pc_key_of(SDL_Scancode s, Key* key) {
     }
 }
 
-// One code point from UTF-8 at `p`; advances `p`. Malformed input gives 0xFFFD.
-uint32_t next_code_point(const unsigned char*& p) {
-    unsigned char c = *p++;
-    if (c < 0x80) return c;
-    int more = (c >= 0xF0 && c < 0xF8) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
-    if (more < 0) return 0xFFFD;
-    uint32_t cp = c & (0x3F >> more);
-    for (int i = 0; i < more; ++i) {
-        if ((*p & 0xC0) != 0x80) return 0xFFFD;  // also stops at the terminating zero
-        cp = (cp << 6) | (*p++ & 0x3F);
-    }
-    return cp;
-}
-
 }  // namespace
-
-uint8_t codepage_byte(uint32_t code_point) {
-    if (code_point == 0) return 0;
-    // Printable bytes first: the control range shows pictures (U+263A ...) but space is 20h.
-    for (int b = 0x20; b < 256; ++b) {
-        if (pc::codepage_unicode[b] == code_point) return static_cast<uint8_t>(b);
-    }
-    for (int b = 1; b < 0x20; ++b) {
-        if (pc::codepage_unicode[b] == code_point) return static_cast<uint8_t>(b);
-    }
-    return 0;
-}
 
 WindowAction WindowKeys::key_down(const SDL_KeyboardEvent& e, KeyWords& out) {
     end_of_events(out);  // a right-Alt key left open by the key before
@@ -99,6 +76,13 @@ WindowAction WindowKeys::key_down(const SDL_KeyboardEvent& e, KeyWords& out) {
     if (k.scancode == SDL_SCANCODE_F12 && mods == 0) {
         drop_text = true;
         return WindowAction::screenshot;
+    }
+    // Ctrl-Alt-F5 starts and stops a recording, as PC emulators commonly have it; X servers
+    // and Wayland desktops keep that one for switching to a text console, so Ctrl-Shift-F5
+    // does the same.
+    if (k.scancode == SDL_SCANCODE_F5 && (mods == (pc::kCtrl | pc::kAlt) || mods == (pc::kCtrl | pc::kShift))) {
+        drop_text = true;
+        return WindowAction::toggle_recording;
     }
     if (k.scancode == SDL_SCANCODE_RETURN && (mods & pc::kAlt)) {
         drop_text = true;
@@ -142,10 +126,14 @@ void WindowKeys::text_input(const char* utf8, KeyWords& out) {
         drop_text = false;
         return;
     }
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        uint8_t b = codepage_byte(next_code_point(p));
-        if (b != 0) out.add(pc::char_word(b));
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(utf8);
+    size_t rest = std::strlen(utf8);
+    while (rest > 0) {
+        const Utf8Char c = decode_utf8(p, rest);
+        const int b = c.status == Utf8Char::ok ? pc::codepage_byte(c.code_point) : -1;
+        if (b >= 0) out.add(pc::char_word(static_cast<uint8_t>(b)));
+        p += c.length;
+        rest -= c.length;
     }
 }
 

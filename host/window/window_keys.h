@@ -25,7 +25,7 @@ struct KeyWords {
 };
 
 // What a key does in the window itself instead of reaching the program.
-enum class WindowAction : uint8_t { none, screenshot, toggle_fullscreen };
+enum class WindowAction : uint8_t { none, screenshot, toggle_fullscreen, toggle_recording };
 
 struct WindowKeys {
     bool drop_text = false;       // the next text event belongs to a key already handled
@@ -39,8 +39,5 @@ struct WindowKeys {
     // After the last event of a batch: a right-Alt key that typed nothing counts as Alt.
     void end_of_events(KeyWords& out);
 };
-
-// The code-page byte shown for a Unicode character; 0 when the code page has none.
-uint8_t codepage_byte(uint32_t code_point);
 
 }  // namespace host

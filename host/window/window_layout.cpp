@@ -1,37 +1,58 @@
 #include "host/window/window_layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace host {
+namespace {
 
-PictureRect picture_rect(int picture_width, int window_w, int window_h) {
+PictureRect centred(int w, int h, int window_w, int window_h) {
     PictureRect r;
-    if (picture_width <= 0 || window_w <= 0 || window_h <= 0) return r;
-    // The 4:3 picture's height for its width, in whole pixels.
-    int shown_h = picture_width * 3 / 4;
-    int scale = std::min(window_w / picture_width, window_h / std::max(shown_h, 1));
-    if (scale >= 1) {
-        r.w = picture_width * scale;
-        r.h = shown_h * scale;
-    } else {
-        r.w = std::min(window_w, window_h * 4 / 3);
-        r.h = r.w * 3 / 4;
-    }
-    r.x = (window_w - r.w) / 2;
-    r.y = (window_h - r.h) / 2;
+    r.w = w;
+    r.h = h;
+    r.x = (window_w - w) / 2;
+    r.y = (window_h - h) / 2;
     return r;
+}
+
+}  // namespace
+
+bool parse_scale_mode(const char* text, ScaleMode* mode) {
+    if (text == nullptr || *text == '\0' || std::strcmp(text, "sharp") == 0) {
+        *mode = ScaleMode::sharp;
+        return true;
+    }
+    if (std::strcmp(text, "integer") == 0) {
+        *mode = ScaleMode::integer;
+        return true;
+    }
+    return false;
+}
+
+PictureRect picture_rect(int picture_w, int picture_h, int window_w, int window_h,
+                         ScaleMode mode) {
+    if (picture_w <= 0 || picture_h <= 0 || window_w <= 0 || window_h <= 0) return {};
+    if (mode == ScaleMode::integer) {
+        const int shown_h = std::max(picture_w * 3 / 4, 1);  // the 4:3 height for the width
+        const int kx = std::min(window_w / picture_w, window_h / shown_h);
+        if (kx >= 1) {
+            int ky = static_cast<int>(std::lround(static_cast<double>(kx) * shown_h / picture_h));
+            ky = std::clamp(ky, 1, std::max(window_h / picture_h, 1));
+            if (picture_h * ky <= window_h) {
+                return centred(picture_w * kx, picture_h * ky, window_w, window_h);
+            }
+        }
+    }
+    // The largest 4:3 area of the window.
+    int w = std::min(window_w, static_cast<int>(static_cast<int64_t>(window_h) * 4 / 3));
+    int h = std::min(window_h, static_cast<int>(std::lround(w * 3.0 / 4.0)));
+    return centred(std::max(w, 1), std::max(h, 1), window_w, window_h);
 }
 
 int initial_scale(int desk_w, int desk_h) {
     int s = std::min(desk_w * 9 / 10 / 640, desk_h * 9 / 10 / 480);
     return std::max(s, 1);
-}
-
-int sharp_factor(int picture_w, int picture_h, const PictureRect& rect, int max_texture) {
-    if (picture_w <= 0 || picture_h <= 0) return 1;
-    int k = std::max((rect.w + picture_w - 1) / picture_w, (rect.h + picture_h - 1) / picture_h);
-    int limit = std::max(1, std::min(max_texture / picture_w, max_texture / picture_h));
-    return std::clamp(k, 1, limit);
 }
 
 }  // namespace host

@@ -1,23 +1,34 @@
 #include "host/window/window_screenshot.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
+#include "host/exclusive_file.h"
 #include "host/png_writer.h"
 
 namespace host {
 
 bool write_screenshot_file(const uint32_t* pixels, int width, int height, const char* name,
                            char* path, size_t cap) {
-    for (int n = 1; n <= 999; ++n) {
-        int len = std::snprintf(path, cap, "%s-%03d.png", name, n);
-        if (len < 0 || static_cast<size_t>(len) >= cap) return false;
-        struct stat st;
-        if (stat(path, &st) == 0) continue;
-        return write_png(path, pixels, width, height);
+    std::string file, error;
+    const int fd = create_numbered_file(name, ".png", file, error);
+    if (fd < 0) return false;
+    FILE* out = fdopen(fd, "wb");
+    if (out == nullptr) {
+        close(fd);
+        unlink(file.c_str());
+        return false;
     }
-    return false;
+    const bool written = write_png(out, pixels, width, height);
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        unlink(file.c_str());
+        return false;
+    }
+    std::snprintf(path, cap, "%s", file.c_str());
+    return true;
 }
 
 }  // namespace host

@@ -6,9 +6,10 @@
 
 namespace host {
 
-// Writes `pixels` (0x00RRGGBB) as "<name>-NNN.png", NNN the first number from 001 whose file
-// does not exist yet. The file's name goes into `path` (capacity `cap`). False when no file
-// could be written.
+// Writes `pixels` (0x00RRGGBB) as "<name>-NNN.png", NNN the first number from 001 whose name
+// is free (created exclusively: see exclusive_file.h). The file's name goes into `path`
+// (capacity `cap`, cut short when longer). False when no file could be written; a file
+// begun but not finished is removed.
 bool write_screenshot_file(const uint32_t* pixels, int width, int height, const char* name,
                            char* path, size_t cap);
 

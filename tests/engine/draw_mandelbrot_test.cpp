@@ -10,6 +10,7 @@
 #include "explorer/engine/pixel_access.h"
 #include "explorer/engine/zoom_box.h"
 #include "explorer/view_state.h"
+#include "pc/model/display.h"
 #include "pc/bios.h"
 #include "reference_pass.h"
 
@@ -113,7 +114,7 @@ TEST(DrawMandelbrot, KeyWaitingAtTheStartDrawsNothingAndStaysInTheBuffer) {
         set_view(-2.0, 1.0, -1.5, 1.5);
         kalderon::iteration_limit = 0;  // stopped before any pixel: the limit stays as it was
         clear_keys();
-        ASSERT_TRUE(pc::keyboard_push(0x4900));  // PageUp
+        ASSERT_TRUE(pc::push_key(pc::machine(), 0x4900));  // PageUp
         EXPECT_EQ(kalderon::draw_mandelbrot(), 1);
         EXPECT_EQ(kalderon::pixel_index, 0u);
         EXPECT_EQ(kalderon::iteration_limit, 0);

@@ -102,25 +102,24 @@ PollWatch::PollWatch(uint64_t stop_at, uint16_t key) : state_(new State{stop_at,
         m.link.answer_seq = m.link.request_seq;
     }
     state_->host = std::thread([&m, s = state_] {
-        pthread_mutex_lock(&m.lock);
+        pc::lock_machine(m);
         for (;;) {
             while (!s->done && m.link.request_seq == m.link.answer_seq) {
-                pthread_cond_wait(&m.changed, &m.lock);
+                pc::wait_for_change(m, 100);
             }
             if (s->done) break;
             if (m.link.request == static_cast<uint8_t>(pc::LinkRequest::poll)) {
                 // The program waits inside its key test while we look at it.
                 s->polls.push_back(kalderon::pixel_index);
                 if (s->polls.size() == s->stop_at) {
-                    m.key_ring[m.key_tail % pc::kKeyRingSize] = s->key;
-                    m.key_tail = static_cast<uint8_t>((m.key_tail + 1) % pc::kKeyRingSize);
+                    pc::push_key_locked(m, s->key);
                 }
                 m.link.poll_countdown = 1;
             }
             m.link.answer_seq = m.link.request_seq;
-            pthread_cond_broadcast(&m.changed);
+            pc::signal_change(m);
         }
-        pthread_mutex_unlock(&m.lock);
+        pc::unlock_machine(m);
     });
 }
 
@@ -131,7 +130,7 @@ PollWatch::~PollWatch() {
         state_->done = true;
         m.link.scripted = 0;
         m.link.poll_countdown = -1;
-        pthread_cond_broadcast(&m.changed);
+        pc::signal_change(m);
     }
     state_->host.join();
     delete state_;

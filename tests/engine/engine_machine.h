@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 
 namespace enginetest {
 

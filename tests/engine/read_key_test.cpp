@@ -4,6 +4,7 @@
 #include "engine_machine.h"
 #include "explorer/engine/processor_type.h"
 #include "explorer/engine/read_key.h"
+#include "pc/model/display.h"
 #include "pc/bios.h"
 #include "pc/bus.h"
 
@@ -40,7 +41,7 @@ TEST(ReadKey, Codes) {
         SCOPED_TRACE(c.name);
         clear_keys();
         pc::poke(0x40, 0x96, c.enhanced ? 0x10 : 0x00);
-        ASSERT_TRUE(pc::keyboard_push(c.word));
+        ASSERT_TRUE(pc::push_key(pc::machine(), c.word));
         EXPECT_EQ(kalderon::read_key(), c.code);
         EXPECT_EQ(keys_waiting(), 0);  // the key was taken
     }

@@ -24,12 +24,17 @@ TEST(CommandLineView, ReadsRangesReplacementsAndTheWidening) {
         // Every value outside its range gets its own default.
         {{"1.0000001", "-2.5", "1.6", "-7e3"}, -2 * one, one + 100, -3 * (one / 2) - 100,
          3 * (one / 2)},
-        // Leading blanks, exponents and trailing text as the C library reads them.
+        // Leading blanks, a sign, exponents, and text after the number.
         {{"  -0.5", "5e-1", "0.25junk", "+.75"}, -one / 2, one / 2 + 100, one / 4 - 100,
          3 * (one / 4)},
-        // No number at all: infinities and NaN are outside every range.
-        {{"nan", "inf", "-inf", "NAN(1)"}, -2 * one, one + 100, -3 * (one / 2) - 100,
-         3 * (one / 2)},
+        // Infinities and NaN are no decimal numbers: they read as 0.0, which every range holds.
+        {{"nan", "inf", "-inf", "NAN(1)"}, 0, 100, -100, 0},
+        // Hexadecimal stops at the x; an exponent without digits is no part of the number.
+        {{"0x0.8", "0x1p-1", "1e", "-1E+"}, 0, 100, one - 100, -one},
+        // White space of every kind before the number; a point alone is no number.
+        {{"\t\n\v\f\r 0.5", ".", "-.", "5."}, one / 2, 100, -100, 3 * (one / 2)},
+        // An exponent too large gives an infinity, outside its range; one too small gives 0.
+        {{"1e999", "-1e999", "1e-999", ".5e1"}, -2 * one, one + 100, -100, 3 * (one / 2)},
         // Reversed edges are taken as given.
         {{"0.5", "-0.5", "1", "-1"}, one / 2, -one / 2 + 100, one - 100, -one},
     };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/model/display.h"
 #include "tests/support/pcrun_test.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST(KalderonScreens, HelpScreenAndFourListPages) {
     const pctest::Shot shot = pctest::read_shot(dir + "/list.json");
     EXPECT_TRUE(shot.text);
     EXPECT_EQ(shot.mode, 3);
-    EXPECT_EQ(shot.row_utf8(25), kLastLine + std::string(80 - kLastLine.size(), ' '));
+    EXPECT_EQ(shot.row_utf8(25), kLastLine + std::string(pc::kTextColumns - kLastLine.size(), ' '));
     EXPECT_EQ(shot.cursor_row, 25);
     EXPECT_EQ(shot.cursor_col, static_cast<int>(kLastLine.size()) + 1);
     EXPECT_EQ(shot.row_utf8(5).substr(0, 79),
@@ -144,12 +145,14 @@ TEST(KalderonScreens, HelpScreenIgnoresKeysWithoutAMeaningThere) {
 }
 
 TEST(KalderonScreens, FunctionKeysChooseTheModeToDrawIn) {
-    struct Case { const char* keys; int mode, width, height, colors; };
+    struct Case { const char* keys; int mode, ax, bx, width, height, colors; };
     const Case cases[] = {
-        {"S-F10", 0x5E, 640, 400, 256},             // row 19
-        {"C-F10", 0x42, 640, 400, 16},              // row 29
-        {"F3 poll:1 F1", 0x0D, 320, 200, 16},       // a new mode over a picture
-        {"F3 poll:1 A-F1", 0x13, 320, 200, 256},    // Alt-F1 names no row
+        {"S-F10", 0x5E, 0x5E, 0, 640, 400, 256},            // row 19
+        {"C-F10", 0x42, 0x42, 0, 640, 400, 16},             // row 29
+        {"F3 poll:1 F1", 0x0D, 0x0D, 0, 320, 200, 16},      // a new mode over a picture
+        {"F3 poll:1 A-F1", 0x13, 0x13, 0, 320, 200, 256},   // Alt-F1 names no row
+        // Row 12 sets its mode with AX = 0070h and BX = 13h: `mode` is BX, like mode 13h's.
+        {"S-F3", 0x13, 0x70, 0x13, 512, 480, 256},
     };
     for (const Case& c : cases) {
         const std::string dir = pctest::make_temp_dir();
@@ -159,6 +162,8 @@ TEST(KalderonScreens, FunctionKeysChooseTheModeToDrawIn) {
         const pctest::Shot shot = pctest::read_shot(dir + "/mode.json");
         EXPECT_FALSE(shot.text) << c.keys;
         EXPECT_EQ(shot.mode, c.mode) << c.keys;
+        EXPECT_EQ(shot.ax, c.ax) << c.keys;
+        EXPECT_EQ(shot.bx, c.bx) << c.keys;
         EXPECT_EQ(shot.width, c.width) << c.keys;
         EXPECT_EQ(shot.height, c.height) << c.keys;
         EXPECT_EQ(shot.colors, c.colors) << c.keys;
@@ -186,6 +191,11 @@ TEST(KalderonCommandLine, StartingViews) {
          boundaries(" 0.000000000", " 0.000000594", "-0.000000371", " 0.000000000")},
         {{"-1", "5", "-1", "1", "ignored"},
          boundaries("-1.000000000", " 1.000000186", "-1.000000186", " 1.000000000")},
+        // Decimal numbers only: hexadecimal reads as 0 (it stops at the x), inf and nan as 0.0.
+        {{"0x0.8", "1", "-1.5", "1.5"},
+         boundaries(" 0.000000000", " 1.000000186", "-1.500000186", " 1.500000000")},
+        {{"inf", "1", "nan", "1"},
+         boundaries(" 0.000000000", " 1.000000186", "-0.000000186", " 1.000000000")},
     };
     for (const Case& c : cases) {
         // The Tab stops the drawing at once and writes the view being drawn.

@@ -7,6 +7,7 @@
 
 #include "explorer/key_codes.h"
 #include "explorer/view_state.h"
+#include "pc/model/video_modes.h"
 
 namespace kalderon {
 namespace {
@@ -27,6 +28,26 @@ TEST(VideoModes, ThirtyRowsBeforeTheEndRowAndEachFitsItsMemory) {
         if (m.access != 1) {
             EXPECT_LE(bytes, 65536) << r;
         }
+    }
+}
+
+// The explorer's table and the adapter's modes are written apart; each row must name a mode
+// the adapter has, of the row's size and colours, in the memory the row's access method
+// draws into (1: the BIOS's pixels, 2: the planes, 3: one byte a pixel at A000h).
+TEST(VideoModes, EveryRowNamesAnAdapterModeOfItsSizeColoursAndMemory) {
+    const pc::VideoMemory memory_of_access[] = {pc::VideoMemory::text, pc::VideoMemory::framebuffer,
+                                                pc::VideoMemory::planar, pc::VideoMemory::linear};
+    for (int r = 0; r < count_modes(); ++r) {
+        const VideoMode& row = video_modes[r];
+        SCOPED_TRACE(testing::Message() << "row " << r << " " << row.name << std::hex << " AX=" << row.ax
+                                        << " BX=" << row.bx);
+        const pc::VideoModeInfo* mode = pc::find_video_mode(row.ax, row.bx);
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->width, row.width);
+        EXPECT_EQ(mode->height, row.height);
+        EXPECT_EQ(mode->colors, row.colors);
+        ASSERT_TRUE(row.access >= 1 && row.access <= 3);
+        EXPECT_EQ(mode->memory, memory_of_access[row.access]);
     }
 }
 

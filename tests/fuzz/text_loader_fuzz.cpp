@@ -1,4 +1,5 @@
 // Loads arbitrary bytes as a text file through the loader and checks the table it leaves.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,24 +12,28 @@
 
 namespace {
 
+// The input lives in a memory file that no folder holds, so nothing is left behind even when
+// the fuzzer is killed; the loader opens it by its /proc name like any other file.
+int input_fd() {
+    static const int fd = memfd_create("text_loader_fuzz", MFD_CLOEXEC);
+    if (fd < 0) abort();
+    return fd;
+}
+
 const char* input_path() {
-    static char path[] = "/tmp/text_loader_fuzz_XXXXXX";
-    static int fd = -1;
-    if (fd < 0) {
-        fd = mkstemp(path);
-        if (fd < 0) {
-            abort();
-        }
-        close(fd);
-        atexit([] { unlink(path); });
-    }
+    static char path[64];
+    if (path[0] == '\0') std::snprintf(path, sizeof path, "/proc/self/fd/%d", input_fd());
     return path;
 }
 
-void write_input(const char* path, const uint8_t* data, size_t size) {
-    FILE* f = fopen(path, "wb");
-    if (f == nullptr || fwrite(data, 1, size, f) != size || fclose(f) != 0) {
-        abort();
+void write_input(const uint8_t* data, size_t size) {
+    const int fd = input_fd();
+    if (ftruncate(fd, 0) != 0) abort();
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) abort();
+        done += static_cast<size_t>(n);
     }
 }
 
@@ -36,7 +41,7 @@ void write_input(const char* path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* path = input_path();
-    write_input(path, data, size);
+    write_input(data, size);
 
     lektor::clear_lines();
     const lektor::LoadStatus status = lektor::read_text(path);

@@ -7,12 +7,13 @@
 #include "meshview/mesh.h"
 #include "meshview/turning.h"
 #include "mesh_fixtures.h"
+#include "pc/model/display.h"
 #include "pc/bios.h"
 #include "pc/bus.h"
 #include "pc/console.h"
 #include "pc/graph.h"
-#include "pc/machine.h"
-#include "pc/render.h"
+#include "pc/model/machine.h"
+#include "pc/model/display.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ struct Watch {
     std::vector<int> red_at_retrace;  // red pixels on the screen at each retrace start
 };
 
-int red_pixels(const pc::Machine& m) {
-    static uint8_t p[640 * 480];
-    pc::render_indices(m, p);
+int red_pixels(pc::Machine& m) {
+    static pc::Screen s;
+    pc::take_snapshot(m, s);
     int n = 0;
-    for (uint8_t c : p) n += c == 4;
+    for (int i = 0; i < s.width * s.height; ++i) n += s.pixels[i] == 4;
     return n;
 }
 
@@ -47,7 +48,7 @@ TEST(Animation, KeyWaitingEndsAfterOneFullPass) {
     ASSERT_EQ(meshtest::read_bytes(meshtest::sample_mesh("5")), 0);
     meshview::set_turning();
     ASSERT_EQ(pc::graph_open(), 0);
-    ASSERT_TRUE(pc::keyboard_push(0x3920));
+    ASSERT_TRUE(pc::push_key(pc::machine(), 0x3920));
 
     Watch w{m, false, {}};
     pc::set_bus_observer(on_bus, &w);

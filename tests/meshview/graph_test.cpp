@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/font.h"
-#include "pc/machine.h"
-#include "pc/render.h"
+#include "pc/model/font.h"
+#include "pc/model/machine.h"
+#include "pc/model/display.h"
 
 namespace {
 
@@ -23,9 +23,10 @@ protected:
     void TearDown() override { pc::graph_close(); }
 
     std::vector<uint8_t> pixels() {
-        std::vector<uint8_t> out(640 * 480);
-        EXPECT_TRUE(pc::render_indices(*m_, out.data()));
-        return out;
+        static pc::Screen s;
+        pc::take_snapshot(*m_, s);
+        EXPECT_FALSE(s.text);
+        return std::vector<uint8_t>(s.pixels, s.pixels + 640 * 480);
     }
     static uint8_t at(const std::vector<uint8_t>& p, int x, int y) { return p[y * 640 + x]; }
     static int count(const std::vector<uint8_t>& p, uint8_t colour) {
@@ -35,7 +36,9 @@ protected:
     }
     std::string text_row(int row) {
         std::string s;
-        for (int col = 0; col < 80; ++col) s += static_cast<char>(m_->text_memory[(row * 80 + col) * 2]);
+        for (int col = 0; col < pc::kTextColumns; ++col) {
+            s += static_cast<char>(m_->text_memory[row * pc::kTextRowBytes + col * 2]);
+        }
         return s;
     }
 

@@ -12,6 +12,7 @@
 
 #include "meshview/mesh.h"
 #include "mesh_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -21,11 +22,10 @@ using meshtest::sample_mesh;
 using meshview::faces;
 using meshview::vertices;
 
+// One folder for the whole run, removed when the tests end, passed or failed.
 std::string temp_file(const std::string& name, const std::string& bytes) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("mesh_reader_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / name).string();
+    static const pctest::TempFolder dir("mesh_reader_test");
+    std::string path = dir / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

@@ -1,5 +1,6 @@
 // meshview run whole through pcrun: its screens, the animation's end and its failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -157,6 +158,25 @@ TEST(MeshviewEndToEnd, RunTimeErrorsAreReportedOverTheGraphicsScreen) {
         pctest::Shot end = pctest::read_shot(dir + "/end.json");
         EXPECT_FALSE(end.text);
         EXPECT_EQ(end.mode, 18);
+    }
+}
+
+// What exists but is no regular file ends at once with "access denied" over the graphics
+// screen, never waiting for a FIFO's writer or reading a device without end.
+TEST(MeshviewEndToEnd, WhatIsNoRegularFileEndsWithRuntimeError5) {
+    const std::string dir = pctest::make_temp_dir();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    const std::string report = "Runtime error 005 at 1000:0040.";
+    for (const std::string& name : {std::string("/dev/zero"), std::string("fifo"),
+                                    std::string("folder")}) {
+        SCOPED_TRACE(name);
+        pctest::RunResult r =
+            run_pcrun({"--timeout", "20", "--shot", dir + "/end.json"}, "meshview", {name}, dir);
+        EXPECT_EQ(r.exit_code, 5) << r.stderr_text;
+        EXPECT_NE(r.transcript.find(report), std::string::npos) << r.transcript;
+        EXPECT_EQ(r.stdout_text, report + "\n");
+        EXPECT_FALSE(pctest::read_shot(dir + "/end.json").text);
     }
 }
 

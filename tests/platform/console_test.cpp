@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "machine_fixture.h"
+#include "pc/model/display.h"
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "pc/keys.h"
+#include "pc/model/keys.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ protected:
         pc::console_background(0);
         while (pc::console_key_pressed()) pc::console_read_key();  // a half-read key
     }
-    uint8_t ch(int column, int row) const { return m->text_memory[((row - 1) * 80 + column - 1) * 2]; }
+    uint8_t ch(int column, int row) const { return m->text_memory[(row - 1) * pc::kTextRowBytes + (column - 1) * 2]; }
     uint8_t attr(int column, int row) const {
-        return m->text_memory[((row - 1) * 80 + column - 1) * 2 + 1];
+        return m->text_memory[(row - 1) * pc::kTextRowBytes + (column - 1) * 2 + 1];
     }
     void write(const std::string& s) { pc::console_write(s.data(), s.size()); }
 };
@@ -70,7 +71,7 @@ TEST_F(ConsoleTest, OutputRules) {
         {"7 rings and stays", 40, 5, "\a", 40, 5, false, 1},
         {"a glyph moves right", 40, 5, "x", 41, 5, false, 0},
         {"after column 80 the next row", 80, 5, "x", 1, 6, false, 0},
-        {"a full row wraps without scrolling", 1, 24, std::string(80, '-'), 1, 25, false, 0},
+        {"a full row wraps without scrolling", 1, 24, std::string(pc::kTextColumns, '-'), 1, 25, false, 0},
         {"after column 80 of row 25 a scroll", 80, 25, "x", 1, 25, true, 0},
         {"other control bytes are glyphs", 1, 5, std::string("\x1A\x18\x00", 3), 4, 5, false, 0},
     };
@@ -113,8 +114,8 @@ TEST_F(ConsoleTest, ClearAndScrollFillInTheColoursInForce) {
     pc::console_clear();
     EXPECT_EQ(pc::console_column(), 1);
     EXPECT_EQ(pc::console_row(), 1);
-    for (int row = 1; row <= 25; ++row) {
-        for (int col = 1; col <= 80; ++col) {
+    for (int row = 1; row <= pc::kTextRows; ++row) {
+        for (int col = 1; col <= pc::kTextColumns; ++col) {
             ASSERT_EQ(ch(col, row), ' ');
             ASSERT_EQ(attr(col, row), 0x42);
         }
@@ -168,7 +169,7 @@ TEST_F(ConsoleTest, ExtendedKeysReadAsZeroThenScanCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pc::keyboard_push(c.word);
+        pc::push_key(pc::machine(), c.word);
         for (uint8_t want : c.reads) {
             EXPECT_TRUE(pc::console_key_pressed());
             EXPECT_EQ(pc::console_read_key(), want);
@@ -178,14 +179,14 @@ TEST_F(ConsoleTest, ExtendedKeysReadAsZeroThenScanCode) {
 }
 
 void type(const std::string& keys) {
-    for (char k : keys) pc::keyboard_push(pc::char_word(static_cast<uint8_t>(k)));
+    for (char k : keys) pc::push_key(pc::machine(), pc::char_word(static_cast<uint8_t>(k)));
 }
 
 TEST_F(ConsoleTest, LineInputEchoesEditsAndCutsToCapacity) {
     pc::console_clear();
     type("abX");
-    pc::keyboard_push(pc::key_word(pc::Key::backspace, 0));
-    pc::keyboard_push(pc::key_word(pc::Key::left, 0));  // extended keys are not typed
+    pc::push_key(pc::machine(), pc::key_word(pc::Key::backspace, 0));
+    pc::push_key(pc::machine(), pc::key_word(pc::Key::left, 0));  // extended keys are not typed
     type("c\r");
     char buf[8] = "zzzzzzz";
     EXPECT_EQ(pc::console_read_line(buf, 7), 3u);
@@ -199,7 +200,7 @@ TEST_F(ConsoleTest, LineInputEchoesEditsAndCutsToCapacity) {
     // Typed past the capacity: echoed, not stored; a backspace takes back a typed one.
     pc::console_clear();
     type("12345");
-    pc::keyboard_push(pc::key_word(pc::Key::backspace, 0));
+    pc::push_key(pc::machine(), pc::key_word(pc::Key::backspace, 0));
     type("\r");
     char small[4];
     EXPECT_EQ(pc::console_read_line(small, 3), 3u);
@@ -214,7 +215,7 @@ TEST_F(ConsoleTest, LineInputEchoesEditsAndCutsToCapacity) {
         for (int i = 0; i < 14; ++i) keys += "0123456789";
         keys += "\r";
         for (char k : keys) {
-            while (!pc::keyboard_push(pc::char_word(static_cast<uint8_t>(k)))) {
+            while (!pc::push_key(pc::machine(), pc::char_word(static_cast<uint8_t>(k)))) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }

@@ -4,31 +4,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "pc/dos.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 class DosFilesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pc-files-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
     std::string file(const std::string& name, const std::string& bytes) {
         std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::string dir_;
+    pctest::TempFolder folder_{"pc-files"};
+    const std::string dir_ = folder_.path();
 };
 
 // Reads as a loader does: the first byte, then every byte the look-ahead lets through.
@@ -110,6 +103,51 @@ TEST_F(DosFilesTest, FailedOpensGiveDosErrorNumbers) {
         EXPECT_EQ(pc::file_size(c.path.c_str(), size), c.error);
         EXPECT_EQ(size, 7);
     }
+}
+
+// What exists but is no regular file is refused at once: nothing may wait in open() for a
+// FIFO's writer or read a device without end.
+TEST_F(DosFilesTest, OnlyRegularFilesOpen) {
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link_to_fifo = dir_ + "/link";
+    ASSERT_EQ(symlink(fifo.c_str(), link_to_fifo.c_str()), 0);
+    const std::string link_to_file = dir_ + "/to-plain";
+    ASSERT_EQ(symlink(file("plain", "xyz").c_str(), link_to_file.c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, pc::kAccessDenied},
+        {"a link to a FIFO", link_to_fifo, pc::kAccessDenied},
+        {"an endless device", "/dev/zero", pc::kAccessDenied},
+        {"an empty device", "/dev/null", pc::kAccessDenied},
+        {"a link to a file", link_to_file, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::TextFile f;
+        EXPECT_EQ(pc::text_open(f, c.path.c_str()), c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(pc::text_read(f), 0x1A);
+        }
+        pc::text_close(f);
+        int32_t size = 7;
+        EXPECT_EQ(pc::file_size(c.path.c_str(), size), c.error);
+        EXPECT_EQ(size, c.error != 0 ? 7 : 3);
+    }
+}
+
+TEST_F(DosFilesTest, ReadingStopsAtTheSizeTheOpenFound) {
+    const std::string path = file("growing", std::string(5000, 'a'));
+    pc::TextFile f;
+    ASSERT_EQ(pc::text_open(f, path.c_str()), 0);
+    { std::ofstream(path, std::ios::binary | std::ios::app) << std::string(3000, 'b'); }
+    EXPECT_EQ(load(f), std::string(5000, 'a'));
+    EXPECT_EQ(f.error, 0);
+    pc::text_close(f);
 }
 
 TEST(DosErrorNumbers, FromErrno) {

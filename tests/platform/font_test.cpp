@@ -1,7 +1,7 @@
 // The glyph tables made from the console fonts.
 #include <gtest/gtest.h>
 
-#include "pc/font.h"
+#include "pc/model/font.h"
 
 namespace {
 

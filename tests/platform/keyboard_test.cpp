@@ -3,7 +3,8 @@
 #include <thread>
 
 #include "machine_fixture.h"
-#include "pc/keys.h"
+#include "pc/model/display.h"
+#include "pc/model/keys.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ pc::Registers keyboard(uint16_t ax) {
 }
 
 TEST_F(MachineTest, TestingDoesNotTakeTheKeyReadingDoes) {
-    ASSERT_TRUE(pc::keyboard_push(0x1E61));
-    ASSERT_TRUE(pc::keyboard_push(0x3062));
-    ASSERT_TRUE(pc::keyboard_push(0x2E63));
+    ASSERT_TRUE(pc::push_key(pc::machine(), 0x1E61));
+    ASSERT_TRUE(pc::push_key(pc::machine(), 0x3062));
+    ASSERT_TRUE(pc::push_key(pc::machine(), 0x2E63));
     for (int i = 0; i < 2; ++i) {
         pc::Registers r = keyboard(0x0100);
         EXPECT_FALSE(r.zero_flag());
@@ -59,12 +60,12 @@ TEST_F(MachineTest, StandardAndEnhancedViewsOfTheSameWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Through 10h/11h.
-        pc::keyboard_push(c.stored);
+        pc::push_key(pc::machine(), c.stored);
         EXPECT_EQ(keyboard(0x1100).ax, c.enhanced);
         EXPECT_EQ(keyboard(0x1000).ax, c.enhanced);
         // Through 00h/01h, with a key after it so that a dropped word shows.
-        pc::keyboard_push(c.stored);
-        pc::keyboard_push(kMarker);
+        pc::push_key(pc::machine(), c.stored);
+        pc::push_key(pc::machine(), kMarker);
         uint16_t first = c.standard == 0xFFFF ? kMarker : c.standard;
         EXPECT_EQ(keyboard(0x0100).ax, first);
         EXPECT_EQ(keyboard(0x0000).ax, first);
@@ -76,12 +77,12 @@ TEST_F(MachineTest, StandardAndEnhancedViewsOfTheSameWords) {
 }
 
 TEST_F(MachineTest, TheBufferHoldsFifteenKeys) {
-    for (int i = 0; i < 15; ++i) EXPECT_TRUE(pc::keyboard_push(static_cast<uint16_t>(0x1E00 + i)));
-    EXPECT_FALSE(pc::keyboard_push(0x1E7F)) << "the sixteenth is lost";
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(pc::push_key(pc::machine(), static_cast<uint16_t>(0x1E00 + i)));
+    EXPECT_FALSE(pc::push_key(pc::machine(), 0x1E7F)) << "the sixteenth is lost";
     for (int i = 0; i < 15; ++i) EXPECT_EQ(keyboard(0x1000).ax, 0x1E00 + i);
     // The ring goes round.
     for (int round = 0; round < 40; ++round) {
-        pc::keyboard_push(static_cast<uint16_t>(round));
+        pc::push_key(pc::machine(), static_cast<uint16_t>(round));
         EXPECT_EQ(keyboard(0x0000).ax, round);
     }
 }
@@ -89,18 +90,54 @@ TEST_F(MachineTest, TheBufferHoldsFifteenKeys) {
 TEST_F(MachineTest, ReadingWaitsUntilAKeyArrives) {
     std::thread typist([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pc::keyboard_push(0x3F00);  // F5
+        pc::push_key(pc::machine(), 0x3F00);  // F5
     });
     EXPECT_EQ(keyboard(0x1000).ax, 0x3F00);
     typist.join();
 
     std::thread typist2([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pc::keyboard_push(0x011B);
+        pc::push_key(pc::machine(), 0x011B);
     });
     pc::wait_until_key_waiting();
     typist2.join();
     EXPECT_FALSE(keyboard(0x1100).zero_flag()) << "waiting took nothing";
+}
+
+// Shown to a person: a program testing for a key over and over with nothing between pauses
+// on each empty test (a key ends the pause at once); one that draws between its tests is
+// never paused. Both see "no key" until the key comes, then the key.
+TEST_F(MachineTest, SpinningKeyTestsPauseDrawingOnesDoNot) {
+    m->display = pc::DisplayKind::window;
+    auto tests_in = [&](std::chrono::milliseconds span, bool draw) {
+        int tests = 0;
+        auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            EXPECT_TRUE(keyboard(0x1100).zero_flag());
+            ++tests;
+            if (draw) pc::raise_generation(*m);
+        }
+        return tests;
+    };
+    EXPECT_LT(tests_in(std::chrono::milliseconds(100), false), 100) << "spinning tests pause";
+    EXPECT_GT(tests_in(std::chrono::milliseconds(100), true), 1000) << "drawing tests run on";
+
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pc::push_key(pc::machine(), 0x1E61);
+    });
+    const uint64_t counted_before = m->key_waiting_tests;
+    int tests = 0;
+    pc::Registers r;
+    do {
+        r = keyboard(0x0100);
+        ++tests;
+    } while (r.zero_flag() && tests < 1000000);
+    typist.join();
+    EXPECT_EQ(r.ax, 0x1E61);
+    EXPECT_LT(tests, 100);
+    EXPECT_EQ(m->key_waiting_tests - counted_before, static_cast<uint64_t>(tests))
+        << "a paused test counts once";
 }
 
 TEST_F(MachineTest, StoreKeystrokeFunction) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/bios.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 #include "pc/registers.h"
 
 class MachineTest : public testing::Test {

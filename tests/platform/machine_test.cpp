@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "machine_fixture.h"
+#include "pc/model/display.h"
 #include "pc/bus.h"
 #include "pc/cpu.h"
 
@@ -25,7 +26,7 @@ TEST(SharedMachine, AChildSeesAndChangesTheSameMachine) {
         if (same == nullptr) _exit(1);
         pc::attach_machine(same);
         pc::poke(0xB800, 0, 'K');
-        _exit(pc::keyboard_push(0x2C7A) ? 0 : 2);
+        _exit(pc::push_key(pc::machine(), 0x2C7A) ? 0 : 2);
     }
     int status = 0;
     waitpid(child, &status, 0);

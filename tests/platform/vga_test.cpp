@@ -5,6 +5,7 @@
 
 #include "machine_fixture.h"
 #include "pc/bus.h"
+#include "pc/model/clock.h"
 
 namespace {
 
@@ -181,21 +182,32 @@ TEST_F(MachineTest, VirtualRetraceAlternatesAndCountsEachStart) {
     EXPECT_EQ(m->retrace_starts, 3u);
 }
 
-TEST_F(MachineTest, RealRetraceComesAboutSixtyTimesASecond) {
-    // Poll for a fifth of a second: 12 or 13 frames begin (fewer are seen when the test is
-    // not scheduled for a while, never more).
-    timespec start{}, now{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    int in_retrace = 0, reads = 0;
+TEST_F(MachineTest, RealRetraceComesAboutSixtyTimesASecondAndReadsWaitForIt) {
+    // Read for a fifth of a second: 12 or 13 frames begin (fewer are seen when the test is
+    // not scheduled for a while, never more). A read that would repeat the last state
+    // sleeps until it changes, so every read shows the other state, and the time between
+    // the reads says how long each state lasted.
+    auto ns_now = [] { return static_cast<long long>(pc::monotonic_ns()); };
+    const long long start = ns_now();
+    long long now = start, last = start, in_retrace_ns = 0;
+    int reads = 0, repeats = 0;
+    uint8_t previous = inp(0x3DA) & 0x08;
     do {
-        in_retrace += (inp(0x3DA) & 0x08) ? 1 : 0;
+        uint8_t state = inp(0x3DA) & 0x08;
+        now = ns_now();
+        if (state == previous) ++repeats;
+        if (previous != 0) in_retrace_ns += now - last;
+        previous = state;
+        last = now;
         ++reads;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-    } while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 200000000L);
+    } while (now - start < 200000000LL);
     EXPECT_GE(m->retrace_starts, 3u);
     EXPECT_LE(m->retrace_starts, 13u);
-    EXPECT_GT(in_retrace, 0);
-    EXPECT_LT(in_retrace, reads / 4) << "the retrace is a small part of each frame";
+    EXPECT_LE(reads, 30) << "reads of an unchanged state wait instead of spinning";
+    EXPECT_LE(repeats, 4) << "each read shows the state after the last one (a repeat only "
+                             "when the test was not scheduled for a whole state)";
+    EXPECT_GT(in_retrace_ns, 0);
+    EXPECT_LT(in_retrace_ns, (now - start) / 4) << "the retrace is a small part of each frame";
 }
 
 TEST_F(MachineTest, BusObserverSeesPortsAndGraphicsMemoryInOrder) {

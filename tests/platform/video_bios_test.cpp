@@ -3,52 +3,15 @@
 
 #include "machine_fixture.h"
 #include "pc/bus.h"
-#include "pc/font.h"
+#include "pc/model/font.h"
+#include "pc/model/video_modes.h"
 
 namespace {
 
-struct ModeCase {
-    uint16_t ax, bx;
-    pc::VideoMemory memory;
-    int width, height, colors;
-};
-
-// Mode 03h and every mode of the explorer's table.
-const ModeCase kModes[] = {
-    {0x0003, 0, pc::VideoMemory::text, 640, 400, 16},
-    {0x000D, 0, pc::VideoMemory::planar, 320, 200, 16},
-    {0x0010, 0, pc::VideoMemory::planar, 640, 350, 16},
-    {0x0013, 0, pc::VideoMemory::linear, 320, 200, 256},
-    {0x0012, 0, pc::VideoMemory::planar, 640, 480, 16},
-    {0x0005, 0, pc::VideoMemory::framebuffer, 320, 200, 4},
-    {0x0006, 0, pc::VideoMemory::framebuffer, 640, 200, 2},
-    {0x000F, 0, pc::VideoMemory::planar, 640, 350, 2},
-    {0x0011, 0, pc::VideoMemory::planar, 640, 480, 2},
-    {0x000E, 0, pc::VideoMemory::planar, 640, 200, 16},
-    {0x0051, 0, pc::VideoMemory::framebuffer, 640, 480, 16},
-    {0x0052, 0, pc::VideoMemory::framebuffer, 800, 560, 16},
-    {0x0070, 0x02, pc::VideoMemory::planar, 800, 600, 16},
-    {0x0070, 0x13, pc::VideoMemory::framebuffer, 512, 480, 256},
-    {0x0070, 0x15, pc::VideoMemory::framebuffer, 640, 350, 256},
-    {0x005E, 0, pc::VideoMemory::framebuffer, 640, 400, 256},
-    {0x005F, 0, pc::VideoMemory::framebuffer, 640, 480, 256},
-    {0x0058, 0, pc::VideoMemory::framebuffer, 800, 600, 16},
-    {0x0050, 0, pc::VideoMemory::framebuffer, 640, 480, 16},
-    {0x002D, 0, pc::VideoMemory::framebuffer, 640, 350, 256},
-    {0x002E, 0, pc::VideoMemory::framebuffer, 640, 480, 256},
-    {0x0027, 0, pc::VideoMemory::framebuffer, 720, 512, 16},
-    {0x002F, 0, pc::VideoMemory::framebuffer, 720, 512, 256},
-    {0x0029, 0, pc::VideoMemory::framebuffer, 800, 600, 16},
-    {0x0030, 0, pc::VideoMemory::framebuffer, 800, 600, 256},
-    {0x0036, 0, pc::VideoMemory::framebuffer, 960, 720, 16},
-    {0x0037, 0, pc::VideoMemory::framebuffer, 1024, 768, 16},
-    {0x0041, 0, pc::VideoMemory::framebuffer, 640, 200, 16},
-    {0x0048, 0, pc::VideoMemory::framebuffer, 640, 400, 2},
-    {0x0042, 0, pc::VideoMemory::framebuffer, 640, 400, 16},
-};
+using pc::VideoModeInfo;
 
 TEST_F(MachineTest, EveryModeHasItsSizeAndColoursAndKeepsPixels) {
-    for (const ModeCase& c : kModes) {
+    for (const VideoModeInfo& c : pc::adapter_modes()) {
         SCOPED_TRACE(testing::Message() << std::hex << "AX=" << c.ax << " BX=" << c.bx);
         set_mode(c.ax, c.bx);
         EXPECT_EQ(m->mode.memory, c.memory);
@@ -80,7 +43,7 @@ TEST_F(MachineTest, EveryModeHasItsSizeAndColoursAndKeepsPixels) {
 }
 
 TEST_F(MachineTest, ModeSetClearsTheScreenAlsoWhenTheModeIsUnchanged) {
-    for (const ModeCase& c : kModes) {
+    for (const VideoModeInfo& c : pc::adapter_modes()) {
         SCOPED_TRACE(testing::Message() << std::hex << "AX=" << c.ax << " BX=" << c.bx);
         set_mode(c.ax, c.bx);
         if (c.memory == pc::VideoMemory::text) {
@@ -135,7 +98,7 @@ TEST_F(MachineTest, CursorShapePositionAndModeQuery) {
 
     r = video(0x0F00);
     EXPECT_EQ(r.al(), 0x03);
-    EXPECT_EQ(r.ah(), 80);
+    EXPECT_EQ(r.ah(), pc::kTextColumns);
     set_mode(0x0070, 0x02);
     EXPECT_EQ(video(0x0F00).ah(), 100);
 }
@@ -192,14 +155,14 @@ TEST_F(MachineTest, TeletypeControlsWrapAndScroll) {
     EXPECT_EQ(m->cursor_row, 1);
 
     video(0x0200, 0, 0, 0x184F);  // row 25, column 80
-    m->text_memory[24 * 160 + 159] = 0x4F;
+    m->text_memory[24 * pc::kTextRowBytes + 159] = 0x4F;
     teletype("z");
     EXPECT_EQ(m->cursor_row, 24);
     EXPECT_EQ(m->cursor_column, 0);
-    EXPECT_EQ(m->text_memory[23 * 160 + 158], 'z');
-    EXPECT_EQ(m->text_memory[23 * 160 + 159], 0x4F);
-    EXPECT_EQ(m->text_memory[24 * 160 + 158], ' ');
-    EXPECT_EQ(m->text_memory[24 * 160 + 159], 0x07);
+    EXPECT_EQ(m->text_memory[23 * pc::kTextRowBytes + 158], 'z');
+    EXPECT_EQ(m->text_memory[23 * pc::kTextRowBytes + 159], 0x4F);
+    EXPECT_EQ(m->text_memory[24 * pc::kTextRowBytes + 158], ' ');
+    EXPECT_EQ(m->text_memory[24 * pc::kTextRowBytes + 159], 0x07);
     EXPECT_EQ(m->text_memory[0], ' ') << "row 1 scrolled away";
 
     // Graphics: the pixels move up one text row.

@@ -2,6 +2,7 @@
 // transcript, the processor and keyboard options, exit codes, and a child on one machine.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,7 +119,7 @@ TEST(Pcrun, GraphicsShotsInAllThreeFormats) {
     EXPECT_EQ(s.colors, 16);
     EXPECT_TRUE(s.rows.empty());
     const std::string json = read_file(dir + "/a.json");
-    EXPECT_EQ(json.rfind("{\"mode\": 18, \"text\": false, \"width\": 640, \"height\": 480, \"colors\": 16, ", 0), 0u)
+    EXPECT_EQ(json.rfind("{\"mode\": 18, \"ax\": 18, \"bx\": 0, \"text\": false, \"width\": 640, \"height\": 480, \"colors\": 16, ", 0), 0u)
         << json;
 }
 
@@ -176,8 +177,39 @@ TEST(Pcrun, TimeoutEndsTheWholeProcessGroup) {
     EXPECT_TRUE(process_gone(child));
 }
 
+// A program killed while it holds the machine's lock blocks nobody: pcrun reports the kill at
+// once, and a parent waiting for such a child goes on and ends as usual.
+TEST(Pcrun, ProgramKilledHoldingTheLockBlocksNobody) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult alone = run_pcrun({"--timeout", "30"}, kProgram, {"write:a", "die-locked"});
+    EXPECT_EQ(alone.exit_code, 128 + SIGKILL) << alone.stderr_text;
+    EXPECT_EQ(alone.transcript, "a");
+
+    const std::string dir = dir_with_program();
+    const RunResult parent = run_pcrun({"--timeout", "30", "--keys", "x"}, kProgram,
+                                       {"exec:write:c,die-locked", "write:back", "key"}, dir);
+    EXPECT_EQ(parent.exit_code, 0) << parent.stderr_text;
+    EXPECT_EQ(parent.transcript, "crc=137back[120]");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 20.0);
+}
+
+TEST(Pcrun, TimeoutHoldsWhenTheProgramNeverLetsGoOfTheLock) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run_pcrun({"--timeout", "1", "--shot", "end.json"}, kProgram, {"write:x", "spin-locked"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exit_code, 124);
+    EXPECT_TRUE(contains(r.stderr_text, "timeout")) << r.stderr_text;
+    EXPECT_EQ(r.transcript, "x");
+    EXPECT_LT(seconds, 20.0);
+}
+
 TEST(Pcrun, CannotStartGives125WithoutRunning) {
     const std::string dir = pctest::make_temp_dir();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.json").c_str(), 0755), 0);
+    pctest::write_file(dir + "/big", std::string((1 << 20) + 1, ' '));
     const struct {
         std::vector<std::string> options;
         std::string program;
@@ -189,7 +221,21 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
         {{"--cpu", "68000"}, kProgram, "68000"},
         {{"--display", "tv"}, kProgram, "tv"},
         {{"--timeout", "soon"}, kProgram, "soon"},
+        {{"--timeout", "0"}, kProgram, "\"0\""},
+        {{"--timeout", "-1"}, kProgram, "-1"},
+        {{"--timeout", "0x10"}, kProgram, "0x10"},
+        {{"--timeout", "1e3"}, kProgram, "1e3"},
+        {{"--timeout", "inf"}, kProgram, "inf"},
+        {{"--timeout", "."}, kProgram, "\".\""},
         {{"--keys-file", dir + "/missing"}, kProgram, "missing"},
+        {{"--keys-file", dir}, kProgram, "a folder, not a file"},
+        {{"--keys-file", "/dev/zero"}, kProgram, "/dev/zero: not a regular file"},
+        {{"--keys-file", dir + "/fifo"}, kProgram, "fifo: not a regular file"},
+        {{"--keys-file", dir + "/big"}, kProgram, "big: larger than 1 MiB"},
+        {{"--shot", dir + "/nofolder/end.json"}, kProgram, "no folder"},
+        {{"--shot", dir + "/folder.json"}, kProgram, "folder.json cannot be written: a folder"},
+        {{"--shot", dir + "/fifo.json"}, kProgram, "fifo.json cannot be written: not a regular"},
+
         {{"--frobnicate", "1"}, kProgram, "--frobnicate"},
         {{}, dir + "/no-such-program", "no-such-program"},
     };
@@ -199,6 +245,37 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
         EXPECT_TRUE(contains(r.stderr_text, c.said)) << r.stderr_text;
         EXPECT_EQ(r.transcript, "") << c.said;
     }
+    // A transcript that cannot be opened, or a FIFO nobody reads, is refused at once.
+    for (const std::string& transcript : {dir + "/nofolder/t", dir + "/fifo"}) {
+        const RunResult r = run_pcrun({"--transcript", transcript}, kProgram, {"write:ran"}, dir, false);
+        EXPECT_EQ(r.exit_code, 125) << transcript;
+        EXPECT_TRUE(contains(r.stderr_text, "cannot write the transcript " + transcript)) << r.stderr_text;
+        EXPECT_FALSE(contains(r.stdout_text, "ran")) << transcript;
+    }
+}
+
+// A screenshot or transcript that cannot be written when it is taken is pcrun's failure too:
+// 125 and the reason, after the program has run.
+TEST(Pcrun, WriteThatFailsDuringTheRunGives125) {
+    const std::string dir = pctest::make_temp_dir();
+    const RunResult text_pgm = run_pcrun({"--shot", "end.pgm"}, kProgram, {"write:ran", "exit:3"}, dir);
+    EXPECT_EQ(text_pgm.exit_code, 125);
+    EXPECT_TRUE(contains(text_pgm.stderr_text, "end.pgm: a .pgm screenshot needs a graphics mode"))
+        << text_pgm.stderr_text;
+    EXPECT_EQ(text_pgm.transcript, "ran");
+    const RunResult script_shot = run_pcrun({"--keys", "shot:nofolder/mid.json a"}, kProgram, {"key"}, dir);
+    EXPECT_EQ(script_shot.exit_code, 125);
+    EXPECT_TRUE(contains(script_shot.stderr_text, "nofolder/mid.json")) << script_shot.stderr_text;
+    EXPECT_EQ(script_shot.transcript, "[97]");
+    // A FIFO as a script's shot is refused at once instead of waiting for a reader.
+    ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+    const RunResult fifo_shot = run_pcrun({"--keys", "shot:fifo.json a"}, kProgram, {"key"}, dir);
+    EXPECT_EQ(fifo_shot.exit_code, 125);
+    EXPECT_TRUE(contains(fifo_shot.stderr_text, "fifo.json: not a regular file")) << fifo_shot.stderr_text;
+    EXPECT_EQ(fifo_shot.transcript, "[97]");
+    const RunResult full = run_pcrun({"--transcript", "/dev/full"}, kProgram, {"write:ran"}, dir, false);
+    EXPECT_EQ(full.exit_code, 125);
+    EXPECT_TRUE(contains(full.stderr_text, "cannot write the transcript /dev/full")) << full.stderr_text;
 }
 
 TEST(Pcrun, KeysFileIsAScriptToo) {
@@ -207,6 +284,11 @@ TEST(Pcrun, KeysFileIsAScriptToo) {
     const RunResult r = run_pcrun({"--keys-file", dir + "/keys"}, kProgram, {"key", "key", "key"}, dir);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.transcript, "[97][98][27]");
+    // Exactly 1 MiB is still taken.
+    pctest::write_file(dir + "/long", std::string((1 << 20) - 8, ' ') + "\"xy\" Esc");
+    const RunResult l = run_pcrun({"--keys-file", dir + "/long"}, kProgram, {"key", "key", "key"}, dir);
+    EXPECT_EQ(l.exit_code, 0) << l.stderr_text;
+    EXPECT_EQ(l.transcript, "[120][121][27]");
 }
 
 TEST(ProgramExecution, ChildRunsOnTheSameMachineAndTheParentWaits) {

@@ -17,8 +17,11 @@
 //   pidfile:NAME writes the process id into the file NAME
 //   quit         closes the machine's front end, as a window's close button does
 //   spin         loops for ever without touching the machine
+//   die-locked   takes the machine's lock and kills itself (SIGKILL) while holding it
+//   spin-locked  takes the machine's lock and loops for ever holding it
 //   exit:N       ends with exit code N
 // Without an exit command the program ends with exit code 0.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,7 +34,7 @@
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 #include "pc/registers.h"
 #include "pc/session.h"
 
@@ -158,6 +161,13 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(a, "spin") == 0) {
             volatile unsigned long n = 0;
             for (;;) n = n + 1;
+        } else if (std::strcmp(a, "spin-locked") == 0) {
+            pc::lock_machine(pc::machine());
+            volatile unsigned long n = 0;
+            for (;;) n = n + 1;
+        } else if (std::strcmp(a, "die-locked") == 0) {
+            pc::lock_machine(pc::machine());
+            raise(SIGKILL);
         } else if (std::strncmp(a, "exit:", 5) == 0) {
             pc::dos_exit(static_cast<uint8_t>(std::atoi(a + 5)));
         } else {

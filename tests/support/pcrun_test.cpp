@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +17,7 @@
 #include <stdexcept>
 
 #include "host/utf8.h"
-#include "pc/font.h"
+#include "pc/model/font.h"
 
 namespace pctest {
 namespace {
@@ -33,16 +34,12 @@ void remove_temp_dirs() {
 
 std::u32string decode_utf8(const std::string& s) {
     std::u32string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     for (size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
-        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        if (i + static_cast<size_t>(extra) >= s.size()) {
-            throw std::runtime_error("bad UTF-8 in a screenshot row");
-        }
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += c;
-        i += static_cast<size_t>(extra) + 1;
+        const host::Utf8Char c = host::decode_utf8(bytes + i, s.size() - i);
+        if (c.status != host::Utf8Char::ok) throw std::runtime_error("bad UTF-8 in a screenshot row");
+        out += c.code_point;
+        i += c.length;
     }
     return out;
 }
@@ -97,6 +94,14 @@ RunResult run_pcrun(const std::vector<std::string>& options, const std::string& 
 
     std::vector<std::string> argv_text = {bin_dir() + "/pcrun", "--display", "none"};
     argv_text.insert(argv_text.end(), options.begin(), options.end());
+    // PCTEST_RECORD set: every run is also recorded, to show that recording changes nothing
+    // the tests see.
+    const char* record = std::getenv("PCTEST_RECORD");
+    if (record != nullptr && *record != '\0' &&
+        std::find(options.begin(), options.end(), "--record") == options.end()) {
+        argv_text.push_back("--record");
+        argv_text.push_back(out_dir + "/run.gif");
+    }
     if (transcript) {
         argv_text.push_back("--transcript");
         argv_text.push_back(transcript_path);
@@ -160,6 +165,8 @@ Shot read_shot(const std::string& json_path) {
     const nlohmann::json j = nlohmann::json::parse(read_file(json_path));
     Shot s;
     s.mode = j.at("mode").get<int>();
+    s.ax = j.at("ax").get<int>();
+    s.bx = j.at("bx").get<int>();
     s.text = j.at("text").get<bool>();
     s.width = j.at("width").get<int>();
     s.height = j.at("height").get<int>();

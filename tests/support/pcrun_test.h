@@ -33,6 +33,7 @@ RunResult run_pcrun(const std::vector<std::string>& options, const std::string& 
 // A .json screenshot.
 struct Shot {
     int mode = 0;
+    int ax = 0, bx = 0;  // the registers of the last mode set
     bool text = false;
     int width = 0, height = 0, colors = 0;
     int cursor_col = 0, cursor_row = 0;  // 1-based

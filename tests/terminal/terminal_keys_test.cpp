@@ -124,7 +124,7 @@ const Case kCases[] = {
     {"\xc3\xb3", {0x00A2}},          // ó
     {"\xe2\x96\x88", {0x00DB}},      // full block
     {"\xe2\x82\xac", {}},            // the euro sign
-    {"\xe2\x98\xba", {}},            // the glyph of 01h is no key
+    {"\xe2\x98\xba", {0x1E01}},        // the glyph of 01h types 01h, as Ctrl-A does
     {"\x80" "a", {0x1E61}},          // a stray continuation byte is dropped
     {"\xc5" "a", {0x1E61}},          // a cut sequence too
     // sequences that are not keys
@@ -187,15 +187,6 @@ TEST(TerminalKeys, DescribedSequencesComeFirst) {
     EXPECT_EQ(decode_all("\x1b[[Z", &described), std::vector<uint16_t>{0x4400});
     EXPECT_EQ(decode_all("\x1b[12~", &described), std::vector<uint16_t>{0x3C00});
     EXPECT_EQ(decode_all("\x1bY", &described), std::vector<uint16_t>{0x1500});
-}
-
-TEST(TerminalKeys, CodePageBytesOfCharacters) {
-    EXPECT_EQ(host::codepage_byte_of(U' '), 0x20);
-    EXPECT_EQ(host::codepage_byte_of(U'~'), 0x7E);
-    EXPECT_EQ(host::codepage_byte_of(U'\u0141'), 0x9C);  // Ł
-    EXPECT_EQ(host::codepage_byte_of(U'\u2554'), 0xC9);  // double box corner
-    EXPECT_EQ(host::codepage_byte_of(U'\u263A'), -1);    // shown for 01h, typed as nothing
-    EXPECT_EQ(host::codepage_byte_of(U'\u20AC'), -1);
 }
 
 }  // namespace

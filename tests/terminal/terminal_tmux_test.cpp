@@ -13,7 +13,7 @@
 
 #include "host/terminal/terminal_picture.h"
 #include "pc/bios.h"
-#include "pc/machine.h"
+#include "pc/model/machine.h"
 #include "tests/support/pcrun_test.h"
 #include "tests/terminal/tmux_pane.h"
 
@@ -42,8 +42,8 @@ std::string utf8_of(char32_t c) {
 // in every character, colour and the cursor.
 std::string text_difference(const pctest::Shot& shot, const PaneScreen& pane) {
     char buf[200];
-    for (int row = 1; row <= 25; ++row) {
-        for (int col = 1; col <= 80; ++col) {
+    for (int row = 1; row <= pc::kTextRows; ++row) {
+        for (int col = 1; col <= pc::kTextColumns; ++col) {
             const termtest::PaneCell& cell = pane.at(col - 1, row - 1);
             char32_t want = shot.ch(col, row);
             if (cell.ch != want) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/utf8.h"
 #include "tests/support/pcrun_test.h"
 
 extern char** environ;
@@ -66,14 +67,10 @@ std::string run(const std::vector<std::string>& argv, int* status) {
 }
 
 uint32_t decode_one(const std::string& s, size_t* i) {
-    unsigned char b = static_cast<unsigned char>(s[*i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
-    uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    ++*i;
-    for (int k = 0; k < extra && *i < s.size(); ++k, ++*i) {
-        c = (c << 6) | (static_cast<unsigned char>(s[*i]) & 0x3F);
-    }
-    return c;
+    const host::Utf8Char c =
+        host::decode_utf8(reinterpret_cast<const uint8_t*>(s.data()) + *i, s.size() - *i);
+    *i += c.length;
+    return c.status == host::Utf8Char::ok ? c.code_point : 0xFFFD;
 }
 
 void apply_sgr(const std::vector<int>& p, Colour* fg, Colour* bg, bool* bold) {
@@ -247,6 +244,10 @@ void TmuxPane::type(const std::string& text) { tmux({"send-keys", "-t", "t", "-l
 
 void TmuxPane::resize(int columns, int rows) {
     tmux({"resize-window", "-t", "t", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+void TmuxPane::pipe_output(const std::string& path) {
+    tmux({"pipe-pane", "-O", "-t", "t", "cat >> '" + path + "'"});
 }
 
 std::string TmuxPane::format(const std::string& name) {

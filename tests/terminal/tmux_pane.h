@@ -53,6 +53,8 @@ public:
     void send_keys(const std::vector<std::string>& names);  // tmux key names: F1, Enter, ...
     void type(const std::string& text);                      // literal text
     void resize(int columns, int rows);
+    // From now on every byte the program writes to the pane is also appended to `path`.
+    void pipe_output(const std::string& path);
     // A value of the pane's format (tmux's #{...}), e.g. "pane_pid".
     std::string format(const std::string& name);
     PaneScreen capture();

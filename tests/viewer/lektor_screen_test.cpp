@@ -305,6 +305,23 @@ TEST_F(LektorTest, MissingFileEndsWithRuntimeError2) {
     EXPECT_EQ(end.row_utf8(1).substr(30, 1), ".");
 }
 
+// What exists but is no regular file ends at once with "access denied", never waiting for a
+// FIFO's writer or reading a device without end.
+TEST_F(LektorTest, WhatIsNoRegularFileEndsWithRuntimeError5) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
+    for (const std::string& name : {std::string("/dev/zero"), std::string("fifo"),
+                                    std::string("folder")}) {
+        SCOPED_TRACE(name);
+        const pctest::RunResult r = pctest::run_pcrun(
+            {"--timeout", "20", "--shot", path("end.json")}, "lektor", {name}, dir_);
+        EXPECT_EQ(r.exit_code, 5) << r.stderr_text;
+        EXPECT_EQ(r.transcript.substr(0, 21), "Runtime error 005 at ");
+        const pctest::Shot end = pctest::read_shot(path("end.json"));
+        EXPECT_EQ(end.row_utf8(1).substr(0, 21), "Runtime error 005 at ");
+    }
+}
+
 TEST_F(LektorTest, ReadOnlyFileLoads) {
     pctest::write_file(path("ro.txt"), join_lines(numbered("r", 1, 5), true));
     ASSERT_EQ(chmod(path("ro.txt").c_str(), 0444), 0);

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "pc/dos.h"
 #include "tests/support/pcrun_test.h"
+#include "tests/support/temp_folder.h"
 #include "viewer/line_table.h"
 #include "viewer/load_text.h"
 
@@ -40,11 +40,12 @@ int check_as_reader(const std::string& path) {
 }
 
 TEST(ReadOnlyFile, LoadsAndHasASizeWithoutWriteAccess) {
-    // Under /tmp, so that "nobody" can reach it.
-    char folder[] = "/tmp/lektor_read_only_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    ASSERT_EQ(chmod(folder, 0755), 0);
-    const std::string path = std::string(folder) + "/ro.txt";
+    // Under the system's temporary folder, so that "nobody" can reach it; removed also when
+    // the test fails.
+    const pctest::TempFolder folder("lektor_read_only");
+    ASSERT_FALSE(folder.path().empty());
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    const std::string path = folder / "ro.txt";
     pctest::write_file(path, "jeden\r\ndwa\r\n");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
 
@@ -53,7 +54,6 @@ TEST(ReadOnlyFile, LoadsAndHasASizeWithoutWriteAccess) {
     if (child == 0) _exit(check_as_reader(path));
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    std::filesystem::remove_all(folder);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kLoaded);
 }

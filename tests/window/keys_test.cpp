@@ -137,6 +137,31 @@ TEST(WindowKeys, EveryKeyScriptNameWithEveryModifier) {
     }
 }
 
+// Ctrl-Alt-F5 and Ctrl-Shift-F5 start and stop a recording and reach no program; F5 with one
+// modifier still does.
+TEST(WindowKeys, CtrlAltF5RecordsInTheWindow) {
+    const struct {
+        Uint16 mod;
+        WindowAction action;
+    } cases[] = {
+        {KMOD_LCTRL | KMOD_LALT, WindowAction::toggle_recording},
+        {KMOD_RCTRL | KMOD_RALT, WindowAction::toggle_recording},
+        {KMOD_LCTRL | KMOD_LSHIFT, WindowAction::toggle_recording},
+        {KMOD_LCTRL, WindowAction::none},
+        {KMOD_LALT, WindowAction::none},
+        {KMOD_LSHIFT | KMOD_LALT, WindowAction::none},
+    };
+    for (const auto& c : cases) {
+        WindowKeys keys;
+        WindowAction action = WindowAction::none;
+        std::vector<uint16_t> words = press(keys, SDL_SCANCODE_F5, SDLK_F5, c.mod, nullptr, &action);
+        EXPECT_EQ(action, c.action) << c.mod;
+        if (c.action == WindowAction::toggle_recording) {
+            EXPECT_TRUE(words.empty()) << c.mod;
+        }
+    }
+}
+
 // A few words spelled out, so that the table above cannot agree with the script on a wrong
 // reading of the keyboard.
 TEST(WindowKeys, WordsOfTheEnhancedKeyboard) {

@@ -1,12 +1,14 @@
 // The frame conversion: what each mode's memory looks like as pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pc/bios.h"
-#include "pc/font.h"
-#include "pc/machine.h"
-#include "pc/render.h"
+#include "pc/model/font.h"
+#include "pc/model/machine.h"
+#include "pc/model/display.h"
+#include "pc/model/render.h"
 
 namespace {
 
@@ -15,8 +17,22 @@ protected:
     void SetUp() override {
         m_ = pc::create_private_machine();
         pc::attach_machine(m_);
-        rgb_.resize(pc::kMaxRenderWidth * pc::kMaxRenderHeight);
-        indices_.resize(pc::kMaxRenderWidth * pc::kMaxRenderHeight);
+        rgb_.resize(pc::kMaxScreenWidth * pc::kMaxScreenHeight);
+        indices_.resize(pc::kMaxScreenWidth * pc::kMaxScreenHeight);
+    }
+    // The colour indices of a snapshot; false in text mode.
+    bool indices() {
+        pc::take_snapshot(*m_, screen_);
+        if (screen_.text) return false;
+        std::copy(screen_.pixels, screen_.pixels + screen_.width * screen_.height, indices_.begin());
+        return true;
+    }
+    // The picture of a snapshot.
+    void rgb(int* w, int* h, bool cursor_on) {
+        pc::take_snapshot(*m_, screen_);
+        pc::render_rgb(screen_, rgb_.data(), cursor_on);
+        *w = screen_.width;
+        *h = screen_.height;
     }
     void set_mode(uint16_t ax, uint16_t bx = 0) {
         pc::Registers r;
@@ -45,14 +61,15 @@ protected:
     }
     // The text screen's cell (0-based) as character and attribute.
     void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
-        m_->text_memory[(row * 80 + col) * 2] = ch;
-        m_->text_memory[(row * 80 + col) * 2 + 1] = attr;
+        m_->text_memory[row * pc::kTextRowBytes + col * 2] = ch;
+        m_->text_memory[row * pc::kTextRowBytes + col * 2 + 1] = attr;
     }
     uint32_t at(int x, int y, int width) const { return rgb_[static_cast<size_t>(y) * width + x]; }
 
     pc::Machine* m_ = nullptr;
     std::vector<uint32_t> rgb_;
     std::vector<uint8_t> indices_;
+    pc::Screen screen_;
 };
 
 // The 16 text colours as the screen shows them.
@@ -98,9 +115,9 @@ TEST_F(Render, EveryGraphicsModeShowsWhatTheBiosReadsBack) {
                       static_cast<uint8_t>(k % static_cast<uint32_t>(c.colors)));
             put_pixel(x, h - 1, static_cast<uint8_t>(x % c.colors));
         }
-        ASSERT_TRUE(pc::render_indices(*m_, indices_.data()));
+        ASSERT_TRUE(indices());
         int rw = 0, rh = 0;
-        pc::render_rgb(*m_, rgb_.data(), &rw, &rh, true);
+        rgb(&rw, &rh, true);
         ASSERT_EQ(rw, w);
         ASSERT_EQ(rh, h);
         int wrong = 0;
@@ -127,7 +144,7 @@ TEST_F(Render, PlanarBitsMakeTheColour) {
     m_->planes[0][160] = m_->planes[1][160] = m_->planes[3][160] = 0x10;
     // The last pixel: byte 38399, mask 01h, colour 4.
     m_->planes[2][38399] = 0x01;
-    ASSERT_TRUE(pc::render_indices(*m_, indices_.data()));
+    ASSERT_TRUE(indices());
     EXPECT_EQ(indices_[2 * 640 + 3], 11);
     EXPECT_EQ(indices_[2 * 640 + 2], 0);
     EXPECT_EQ(indices_[2 * 640 + 4], 0);
@@ -138,11 +155,11 @@ TEST_F(Render, PlanarBitsMakeTheColour) {
     set_mode(0x11);
     m_->planes[0][0] = 0x80;
     m_->planes[1][0] = 0x40;
-    ASSERT_TRUE(pc::render_indices(*m_, indices_.data()));
+    ASSERT_TRUE(indices());
     EXPECT_EQ(indices_[0], 1);
     EXPECT_EQ(indices_[1], 0);
     int w = 0, h = 0;
-    pc::render_rgb(*m_, rgb_.data(), &w, &h, false);
+    rgb(&w, &h, false);
     EXPECT_EQ(at(0, 0, w), kWhite);
     EXPECT_EQ(at(1, 0, w), kBlack);
 }
@@ -152,7 +169,7 @@ TEST_F(Render, LinearScreenIsOneBytePerPixel) {
     m_->linear[0] = 0x0E;
     m_->linear[63999] = 0x28;
     int w = 0, h = 0;
-    pc::render_rgb(*m_, rgb_.data(), &w, &h, false);
+    rgb(&w, &h, false);
     ASSERT_EQ(w, 320);
     ASSERT_EQ(h, 200);
     EXPECT_EQ(at(0, 0, w), kYellow);
@@ -164,9 +181,9 @@ TEST_F(Render, TextCellsShowGlyphsInTheirColours) {
     // Yellow on blue, with the blink bit: shown steady, background from bits 4-6 only.
     put_cell(79, 24, 0x9C, 0x9E);
     put_cell(0, 0, 0xDB, 0x06);  // full block in brown on black
-    EXPECT_FALSE(pc::render_indices(*m_, indices_.data()));
+    EXPECT_FALSE(indices());
     int w = 0, h = 0;
-    pc::render_rgb(*m_, rgb_.data(), &w, &h, false);
+    rgb(&w, &h, false);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 400);
     const uint8_t* glyph = pc::font_8x16[0x9C];
@@ -194,8 +211,8 @@ TEST_F(Render, CursorShapes) {
         {6, 7, 12, 15}, {11, 12, 11, 12}, {0, 7, 0, 15}, {0, 15, 0, 15},
         {15, 0, -1, -1}, {0x20, 0x07, -1, -1}, {14, 31, 14, 15},
     };
-    for (int row = 0; row < 25; ++row)
-        for (int col = 0; col < 80; ++col) put_cell(col, row, ' ', 0x17);  // grey on blue
+    for (int row = 0; row < pc::kTextRows; ++row)
+        for (int col = 0; col < pc::kTextColumns; ++col) put_cell(col, row, ' ', 0x17);  // grey on blue
     m_->cursor_column = 5;
     m_->cursor_row = 3;
     for (const Case& c : cases) {
@@ -203,7 +220,7 @@ TEST_F(Render, CursorShapes) {
         m_->cursor_start = c.start;
         m_->cursor_end = c.end;
         int w = 0, h = 0;
-        pc::render_rgb(*m_, rgb_.data(), &w, &h, true);
+        rgb(&w, &h, true);
         for (int y = 0; y < 16; ++y) {
             bool on = c.first >= 0 && y >= c.first && y <= c.last;
             EXPECT_EQ(at(40, 48 + y, w), on ? kGrey : kBlue) << "line " << y;
@@ -211,7 +228,7 @@ TEST_F(Render, CursorShapes) {
         }
         EXPECT_EQ(at(48, 48 + 15, w), kBlue);  // the next cell is untouched
         // The blink phase without the cursor.
-        pc::render_rgb(*m_, rgb_.data(), &w, &h, false);
+        rgb(&w, &h, false);
         EXPECT_EQ(at(40, 48 + 15, w), kBlue);
     }
 }
@@ -222,17 +239,16 @@ TEST_F(Render, ImpossibleModeStateStaysInBounds) {
     m_->mode.width = 4000;
     m_->mode.height = 3000;
     int w = 0, h = 0;
-    pc::render_rgb(*m_, rgb_.data(), &w, &h, true);
-    EXPECT_EQ(w, pc::kMaxRenderWidth);
-    EXPECT_EQ(h, pc::kMaxRenderHeight);
+    rgb(&w, &h, true);
+    EXPECT_EQ(w, pc::kMaxScreenWidth);
+    EXPECT_EQ(h, pc::kMaxScreenHeight);
     m_->mode.memory = pc::VideoMemory::linear;
-    EXPECT_TRUE(pc::render_indices(*m_, indices_.data()));
+    EXPECT_TRUE(indices());
     m_->mode.memory = pc::VideoMemory::framebuffer;
-    EXPECT_TRUE(pc::render_indices(*m_, indices_.data()));
-    m_->mode.memory = static_cast<pc::VideoMemory>(9);
-    EXPECT_FALSE(pc::render_indices(*m_, indices_.data()));
+    EXPECT_TRUE(indices());
+    m_->mode.memory = static_cast<pc::VideoMemory>(9);  // nothing mapped: black
     rgb_[0] = 0x123456;
-    pc::render_rgb(*m_, rgb_.data(), &w, &h, true);
+    rgb(&w, &h, true);
     EXPECT_EQ(rgb_[0], kBlack);
     // The cursor far off the screen is not drawn.
     m_->mode.memory = pc::VideoMemory::text;
@@ -240,7 +256,7 @@ TEST_F(Render, ImpossibleModeStateStaysInBounds) {
     m_->cursor_row = 200;
     m_->cursor_start = 0;
     m_->cursor_end = 15;
-    pc::render_rgb(*m_, rgb_.data(), &w, &h, true);
+    rgb(&w, &h, true);
     EXPECT_EQ(w, 640);
 }
 

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,9 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/window/picture_scaler.h"
 #include "host/window/window_layout.h"
+#include "tests/recording/gif_file.h"
 #include "tests/support/pcrun_test.h"
 
 namespace {
@@ -309,22 +312,39 @@ protected:
         return path;
     }
 
-    // Pixels of the 1:1 picture `ref` that the window shows otherwise, looked at where the
-    // window shows each pixel's centre. The cell at (skip_col, skip_row) of a text screen
-    // (0-based; the blinking cursor) is left out.
+    // Pixels of the window's picture area that differ from the 1:1 picture `ref` enlarged
+    // as the window enlarges it (the scaler itself is tested on its own). The cell at
+    // (skip_col, skip_row) of a text screen (0-based; the blinking cursor) is left out.
     static int mismatches(const Image& win, const Image& ref, int skip_col, int skip_row) {
-        host::PictureRect r = host::picture_rect(ref.width, win.width, win.height);
-        if (r.w <= 0 || r.h <= 0) return ref.width * ref.height;
+        host::PictureRect r = host::picture_rect(ref.width, ref.height, win.width, win.height);
+        if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0) return ref.width * ref.height;
+        std::vector<uint32_t> src(static_cast<size_t>(ref.width) * ref.height);
+        for (size_t i = 0; i < src.size(); ++i) {
+            const uint8_t* c = &ref.rgb[i * 3];
+            src[i] = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+        }
+        std::vector<uint32_t> shown(static_cast<size_t>(r.w) * r.h);
+        host::PictureScaler scaler;
+        scaler.configure(ref.width, ref.height, r.w, r.h);
+        scaler.scale_rows(src.data(), shown.data(), r.w * 4, 0, r.h);
+        int skip_x0 = -1, skip_x1 = -1, skip_y0 = -1, skip_y1 = -1;
+        if (skip_col >= 0) {
+            // The cell and one window pixel around it, where its edges are mixed.
+            skip_x0 = skip_col * 8 * r.w / ref.width - 1;
+            skip_x1 = (skip_col + 1) * 8 * r.w / ref.width + 1;
+            skip_y0 = skip_row * 16 * r.h / ref.height - 1;
+            skip_y1 = (skip_row + 1) * 16 * r.h / ref.height + 1;
+        }
         int wrong = 0;
-        for (int y = 0; y < ref.height; ++y) {
-            for (int x = 0; x < ref.width; ++x) {
-                if (x / 8 == skip_col && y / 16 == skip_row) continue;
-                int wx = r.x + static_cast<int>((2LL * x + 1) * r.w / (2LL * ref.width));
-                int wy = r.y + static_cast<int>((2LL * y + 1) * r.h / (2LL * ref.height));
-                const uint8_t* a = win.at(wx, wy);
-                const uint8_t* b = ref.at(x, y);
+        for (int y = 0; y < r.h; ++y) {
+            for (int x = 0; x < r.w; ++x) {
+                if (x >= skip_x0 && x <= skip_x1 && y >= skip_y0 && y <= skip_y1) continue;
+                const uint8_t* a = win.at(r.x + x, r.y + y);
+                const uint32_t b = shown[static_cast<size_t>(y) * r.w + x];
+                const int want[3] = {static_cast<int>(b >> 16), static_cast<int>((b >> 8) & 0xFF),
+                                     static_cast<int>(b & 0xFF)};
                 for (int c = 0; c < 3; ++c) {
-                    if (std::abs(a[c] - b[c]) > 6) {
+                    if (std::abs(a[c] - want[c]) > 6) {
                         ++wrong;
                         break;
                     }
@@ -383,19 +403,81 @@ TEST_F(WindowOnX, KalderonHelpPictureAndZoomBox) {
     std::string id = find_window();
     ASSERT_FALSE(id.empty()) << child_stderr();
     expect_shows(id, dir_ + "/help.png", help.cursor_col - 1, help.cursor_row - 1);
-    EXPECT_EQ(window_name(id), "kalderon");
+    EXPECT_EQ(window_name(id), "kalderon \u2014 80 \u00d7 25 text");
 
     keys(id, {"F4"});
     expect_shows(id, dir_ + "/picture.png");
+    EXPECT_EQ(window_name(id), "kalderon \u2014 640 \u00d7 480, 16 colours");
     keys(id, {"Prior"});
     expect_shows(id, dir_ + "/box.png");
-    // A smaller window: the picture at 1x, 4:3, centred.
+    // A smaller window: the picture in its largest 4:3 area, centred.
     ASSERT_TRUE(run_tool({xdotool_, "windowsize", id, "1000", "700"}, env_));
     expect_shows(id, dir_ + "/box.png");
     auto small = capture(id);
     ASSERT_TRUE(small);
     EXPECT_EQ(small->width, 1000);
     EXPECT_EQ(small->height, 700);
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+}
+
+// The bounding box of the pixels that are not black.
+host::PictureRect lit_area(const Image& img) {
+    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.at(x, y);
+            if (p[0] + p[1] + p[2] == 0) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// 640 x 480, 800 x 600 and 1024 x 768 pictures all fill the same 4:3 area of a 1280 x 960
+// window: a higher resolution never gives a smaller picture.
+TEST_F(WindowOnX, EveryModeFillsTheSameArea) {
+    struct Mode {
+        const char* script_key;
+        const char* x_key;
+        int width, height;
+    } modes[] = {{"F4", "F4", 640, 480}, {"S-F2", "shift+F2", 800, 600}, {"C-F7", "ctrl+F7", 1024, 768}};
+    std::string script;
+    for (const Mode& m : modes) {
+        script += std::string(m.script_key) + " shot:" + std::to_string(m.width) + ".png ";
+    }
+    reference(script + "Esc", "kalderon");
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "240", "--",
+           pctest::bin_dir() + "/kalderon"});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.width);
+        const std::string ref_path = dir_ + "/" + std::to_string(m.width) + ".png";
+        auto ref = read_png(ref_path);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->width, m.width);
+        ASSERT_EQ(ref->height, m.height);
+        keys(id, {m.x_key});
+        expect_shows(id, ref_path);
+        auto win = capture(id);
+        ASSERT_TRUE(win);
+        ASSERT_EQ(win->width, 1280);
+        ASSERT_EQ(win->height, 960);
+        // The picture's lit pixels where the reference's lie, scaled to the whole window.
+        host::PictureRect want = lit_area(*ref), got = lit_area(*win);
+        EXPECT_NEAR(got.x, want.x * 1280 / m.width, 3);
+        EXPECT_NEAR(got.y, want.y * 960 / m.height, 3);
+        EXPECT_NEAR(got.w, want.w * 1280 / m.width, 3);
+        EXPECT_NEAR(got.h, want.h * 960 / m.height, 3);
+        EXPECT_EQ(window_name(id), "kalderon \u2014 " + std::to_string(m.width) + " \u00d7 " +
+                                       std::to_string(m.height) + ", 16 colours");
+    }
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     child_ = -1;
@@ -428,11 +510,41 @@ TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
     EXPECT_EQ(written->width, 640);
     EXPECT_EQ(written->height, 400);
     EXPECT_TRUE(written->rgb == ref->rgb) << "F12's screenshot differs from pcrun's";
+    // Where it went: in the title for a moment, and on standard error with its folder.
+    EXPECT_EQ(window_name(id), "lektor \u2014 screenshot written to lektor-001.png");
     expect_shows(id, dir_ + "/page.png");
 
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    EXPECT_NE(child_stderr().find("screenshot written to " + dir_ + "/lektor-001.png"),
+              std::string::npos) << child_stderr();
     child_ = -1;
+}
+
+// A key already down when the window appears (the Enter that started the program from a
+// shell, a held Esc) is not a press: kalderon stays on its help screen, and the key counts
+// from its next press.
+TEST_F(WindowOnX, KeyHeldWhileTheProgramStartsDoesNothing) {
+    reference("shot:help.png shot:help.json Esc", "kalderon");
+    pctest::Shot help = pctest::read_shot(dir_ + "/help.json");
+    for (const char* held : {"Return", "Escape"}) {
+        SCOPED_TRACE(held);
+        ASSERT_TRUE(run_tool({xdotool_, "keydown", held}, env_));
+        start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
+               pctest::bin_dir() + "/kalderon"});
+        std::string id = find_window();
+        if (id.empty()) run_tool({xdotool_, "keyup", held}, env_);
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        run_tool({xdotool_, "windowfocus", id}, env_);
+        std::this_thread::sleep_for(1500ms);  // long enough for the key to repeat
+        ASSERT_TRUE(run_tool({xdotool_, "keyup", held}, env_));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(wait_exit(child_, 0ms), -1) << "the held key ended the program";
+        expect_shows(id, dir_ + "/help.png", help.cursor_col - 1, help.cursor_row - 1, 5s);
+        keys(id, {"Escape"});  // a new press counts
+        EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+        child_ = -1;
+    }
 }
 
 // Asks the window to close, as a window manager's close button does.
@@ -514,24 +626,119 @@ TEST_F(WindowOnX, BellSoundsASquareWave) {
 }
 
 
+// Without a sound device the bell is silent and so is standard error; asked for with
+// PC_VERBOSE, one line says why.
+TEST_F(WindowOnX, NoSoundDeviceNoMessages) {
+    for (std::string& e : env_) {
+        if (e.rfind("SDL_AUDIODRIVER=", 0) == 0) e = "SDL_AUDIODRIVER=alsa";  // no card here
+    }
+    reference("F3 shot:picture.png Esc", "kalderon");
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        if (verbose) env_.push_back("PC_VERBOSE=1");
+        start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
+               pctest::bin_dir() + "/kalderon"});
+        std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        keys(id, {"F3"});
+        expect_shows(id, dir_ + "/picture.png");
+        std::this_thread::sleep_for(500ms);  // the bell has rung
+        keys(id, {"Escape"});
+        EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+        child_ = -1;
+        const std::string err = child_stderr();
+        EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+        size_t lines = 0;
+        for (char c : err) lines += c == '\n';
+        if (verbose) {
+            EXPECT_LE(lines, 1u) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
 // Characters typed on the user's keyboard, a Polish letter among them, reach meshview's
 // prompt as their code-page bytes and are echoed there.
 TEST_F(WindowOnX, TypedTextReachesTheProgram) {
     if (!executable(pctest::bin_dir() + "/meshview")) GTEST_SKIP() << "meshview is not built yet";
-    reference("\"a\xC5\x82z\" shot:typed.png shot:typed.json Bksp Bksp Bksp Enter", "meshview");
+    reference("shot:prompt.png \"a\xC5\x82z\" shot:typed.png shot:typed.json Bksp Bksp Bksp Enter",
+              "meshview");
     pctest::Shot typed = pctest::read_shot(dir_ + "/typed.json");
     ASSERT_EQ(typed.row_utf8(9).substr(0, 5), "?a\xC5\x82z");
     start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
            pctest::bin_dir() + "/meshview"});
     std::string id = find_window();
     ASSERT_FALSE(id.empty()) << child_stderr();
-    std::this_thread::sleep_for(300ms);  // the prompt is up
+    expect_shows(id, dir_ + "/prompt.png", typed.cursor_col - 4, typed.cursor_row - 1);  // the prompt is up
     run_tool({xdotool_, "windowfocus", id}, env_);
     ASSERT_TRUE(run_tool({xdotool_, "type", "--delay", "80", "a\xC5\x82z"}, env_));
     expect_shows(id, dir_ + "/typed.png", typed.cursor_col - 1, typed.cursor_row - 1);
     keys(id, {"BackSpace", "BackSpace", "BackSpace", "Return"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     child_ = -1;
+}
+
+// Ctrl-Alt-F5 records the window's pictures into "<program>-001.gif" in the current folder
+// until it is pressed again, the title saying so meanwhile (the X server keeps Ctrl-Alt-F5
+// for itself: Ctrl-Shift-F5 is the same key for the window); pcrun --record with the window
+// records the whole run on the real clock. Both hold the pictures pcrun's shots show.
+TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
+    std::string topic = pctest::bin_dir() + "/text01.tp";
+    if (!executable(pctest::bin_dir() + "/lektor") || access(topic.c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "the topic file text01.tp is not built yet";
+    }
+    reference("shot:page.png Down shot:down.png Esc", "lektor", {topic});
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "120", "--record",
+           dir_ + "/run.gif", "--", pctest::bin_dir() + "/lektor", topic});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    expect_shows(id, dir_ + "/page.png");
+    auto title_is = [&](const std::string& want) {
+        auto until = Clock::now() + 10s;
+        while (window_name(id) != want && Clock::now() < until) std::this_thread::sleep_for(50ms);
+        return window_name(id);
+    };
+    keys(id, {"ctrl+shift+F5"});
+    const std::string lektor_title = "lektor \u2014 80 \u00d7 25 text";
+    EXPECT_EQ(title_is(lektor_title + " (recording)"), lektor_title + " (recording)");
+    std::this_thread::sleep_for(300ms);
+    keys(id, {"Down"});
+    expect_shows(id, dir_ + "/down.png");
+    std::this_thread::sleep_for(300ms);
+    keys(id, {"ctrl+shift+F5"});
+    EXPECT_EQ(title_is(lektor_title), lektor_title);
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+
+    const auto page = read_png(dir_ + "/page.png");
+    const auto down = read_png(dir_ + "/down.png");
+    ASSERT_TRUE(page && down);
+    auto same = [](const rectest::GifFrame& f, const Image& ref) {
+        if (f.screen_width != ref.width) return false;
+        for (int y = 0; y < ref.height; ++y)
+            for (int x = 0; x < ref.width; ++x) {
+                const uint8_t* c = ref.at(x, y);
+                if (f.rgb(x, y) != ((uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2])) return false;
+            }
+        return true;
+    };
+    const rectest::GifFile key = rectest::read_gif(dir_ + "/lektor-001.gif");
+    ASSERT_TRUE(key.ok) << key.error;
+    ASSERT_GE(key.frames.size(), 2u);
+    EXPECT_TRUE(same(key.frames.front(), *page));
+    EXPECT_TRUE(same(key.frames.back(), *down));
+    EXPECT_GE(key.total_delay_cs(), 60);  // the two pauses of 0.3 s at least
+
+    const rectest::GifFile run = rectest::read_gif(dir_ + "/run.gif");
+    ASSERT_TRUE(run.ok) << run.error;
+    bool saw_page = false, saw_down = false;
+    for (const auto& f : run.frames) {
+        saw_page = saw_page || same(f, *page);
+        saw_down = saw_down || same(f, *down);
+    }
+    EXPECT_TRUE(saw_page && saw_down) << run.frames.size() << " frames";
 }
 
 }  // namespace

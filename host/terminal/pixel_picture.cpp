@@ -1,0 +1,84 @@
+#include "host/terminal/pixel_picture.h"
+
+#include <algorithm>
+
+#include "host/terminal/terminal_picture.h"
+
+namespace host {
+
+PixelLayout fit_pixels(int width, int height, int area_width, int area_height) {
+    PixelLayout l;
+    if (width <= 0 || height <= 0 || area_width <= 0 || area_height <= 0) return l;
+    // The largest 4:3 that fits.
+    int w43 = std::min(area_width, area_height * 4 / 3);
+    int h43 = w43 * 3 / 4;
+    const bool square = width * 3 == height * 4;
+    const int across = w43 / width;
+    if (across >= 1) {
+        l.width = width * across;
+        l.height = square ? height * across : std::min(area_height, l.width * 3 / 4);
+    } else {
+        l.width = w43;
+        l.height = h43;
+    }
+    if (l.width < 1 || l.height < 1) return PixelLayout{};
+    l.left = (area_width - l.width) / 2;
+    l.top = (area_height - l.height) / 2;
+    return l;
+}
+
+void scale_indices(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],
+                   int out_width, int out_height, std::vector<uint8_t>& out) {
+    out.assign(static_cast<size_t>(std::max(out_width, 0)) * std::max(out_height, 0), 0);
+    if (width <= 0 || height <= 0 || out.empty()) return;
+    if (out_width == width && out_height == height) {
+        std::copy(indices, indices + out.size(), out.begin());
+        return;
+    }
+    std::vector<int> x0(out_width), x1(out_width);
+    for (int x = 0; x < out_width; ++x) picture_span(x, width, out_width, &x0[x], &x1[x]);
+    const bool wider = out_width >= width;
+    for (int y = 0; y < out_height; ++y) {
+        int y0, y1;
+        picture_span(y, height, out_height, &y0, &y1);
+        uint8_t* row = out.data() + static_cast<size_t>(y) * out_width;
+        if (wider && y1 == y0 + 1) {
+            // Enlarged both ways: every pixel one of the screen's.
+            const uint8_t* from = indices + static_cast<size_t>(y0) * width;
+            for (int x = 0; x < out_width; ++x) row[x] = from[x0[x]];
+            continue;
+        }
+        for (int x = 0; x < out_width; ++x) {
+            row[x] = block_colour(indices, width, x0[x], x1[x], y0, y1, palette);
+        }
+    }
+}
+
+void limit_colours(std::vector<uint8_t>& indices, const uint8_t palette[256][3], int registers) {
+    if (registers >= 256 || registers < 1) return;
+    size_t count[256] = {};
+    for (uint8_t i : indices) ++count[i];
+    int order[256];
+    for (int c = 0; c < 256; ++c) order[c] = c;
+    std::stable_sort(order, order + 256, [&](int a, int b) { return count[a] > count[b]; });
+    if (count[order[registers]] == 0) return;  // no more colours than registers
+    uint8_t to[256];
+    for (int c = 0; c < 256; ++c) {
+        int best = order[0];
+        long best_d = -1;
+        for (int k = 0; k < registers; ++k) {
+            const int o = order[k];
+            long d = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                const long diff = static_cast<long>(palette[c][ch]) - palette[o][ch];
+                d += diff * diff;
+            }
+            if (best_d < 0 || d < best_d) best = o, best_d = d;
+            if (d == 0) break;
+        }
+        to[c] = static_cast<uint8_t>(best);
+    }
+    for (uint8_t& i : indices) i = to[i];
+}
+
+}  // namespace host

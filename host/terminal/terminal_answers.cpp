@@ -1,0 +1,67 @@
+#include "host/terminal/terminal_answers.h"
+
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+void take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
+    std::vector<uint8_t> rest;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] != 0x1B || i + 1 >= bytes.size()) {
+            rest.push_back(bytes[i++]);
+            continue;
+        }
+        const uint8_t kind = bytes[i + 1];
+        if (kind == '_') {  // APC ... ST: the kitty answer
+            size_t end = i + 2;
+            while (end + 1 < bytes.size() && !(bytes[end] == 0x1B && bytes[end + 1] == '\\')) ++end;
+            if (end + 1 >= bytes.size()) break;  // not all here yet
+            std::string body(bytes.begin() + static_cast<long>(i) + 2, bytes.begin() + static_cast<long>(end));
+            if (body.rfind("Gi=31", 0) == 0 && body.find(";OK") != std::string::npos) a.kitty = true;
+            i = end + 2;
+            continue;
+        }
+        if (kind == '[') {  // CSI: the device attributes or the text area's size
+            size_t end = i + 2;
+            while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+            if (end >= bytes.size()) break;
+            std::string params(bytes.begin() + static_cast<long>(i) + 2, bytes.begin() + static_cast<long>(end));
+            const char final = static_cast<char>(bytes[end]);
+            if (final == 'c' && !params.empty() && params[0] == '?') {
+                a.primary = true;
+                // "?62;4;6c": attribute 4 is sixel graphics.
+                size_t at = 1;
+                while (at < params.size()) {
+                    size_t next = params.find(';', at);
+                    if (next == std::string::npos) next = params.size();
+                    if (params.substr(at, next - at) == "4") a.sixel = true;
+                    at = next + 1;
+                }
+                i = end + 1;
+                continue;
+            }
+            int item = 0, status = 0, registers = 0;
+            if (final == 'S' && std::sscanf(params.c_str(), "?%d;%d;%d", &item, &status, &registers) == 3 &&
+                item == 1) {
+                if (status == 0 && registers > 0) a.colour_registers = registers;
+                i = end + 1;
+                continue;
+            }
+            int kind_number = 0, h = 0, w = 0;
+            if (final == 't' && std::sscanf(params.c_str(), "%d;%d;%d", &kind_number, &h, &w) == 3 &&
+                kind_number == 4) {
+                a.text_height = h;
+                a.text_width = w;
+                i = end + 1;
+                continue;
+            }
+        }
+        rest.push_back(bytes[i++]);
+    }
+    rest.insert(rest.end(), bytes.begin() + static_cast<long>(i), bytes.end());
+    bytes.swap(rest);
+}
+
+}  // namespace host

@@ -1,0 +1,23 @@
+// The terminal's answers to the questions the front end asks at start: the primary device
+// attributes (attribute 4: sixel graphics), the kitty graphics query, the text area's size,
+// the number of sixel colour registers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+struct TerminalAnswers {
+    bool primary = false;  // the primary device attributes came: all answers are in
+    bool sixel = false;    // attribute 4
+    bool kitty = false;    // the kitty graphics query (image 31) was answered OK
+    int text_width = 0, text_height = 0;  // the text area in pixels (CSI 4 ; h ; w t)
+    int colour_registers = 0;  // sixel colour registers (CSI ? 1 ; 0 ; n S), 0: not told
+};
+
+// Takes the whole answers out of `bytes` into `a`; whatever else came (keys typed meanwhile)
+// and an answer not yet complete stay in `bytes`, in order.
+void take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a);
+
+}  // namespace host

@@ -1,0 +1,178 @@
+// What the terminal can show: its colours, its character set, and whether it draws pixels.
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/terminal/terminal_answers.h"
+#include "host/terminal/terminal_state.h"
+
+namespace host {
+namespace {
+
+// PC colour numbers (bit 0 blue, 1 green, 2 red) to the ANSI order (bit 0 red, 2 blue).
+constexpr short kAnsiOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// How long the terminal may take to answer the questions at start.
+constexpr int kAnswerMs = 150;
+// How long answers that come later (over a slow link) are still taken out of the keys.
+constexpr auto kLateAnswers = std::chrono::seconds(5);
+
+bool env_is(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::strcmp(v, value) == 0;
+}
+
+bool env_has(const char* name, const char* part) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::strstr(v, part) != nullptr;
+}
+
+// Asks, and waits a moment for the answers; those that come later are taken from the keys.
+void ask_terminal(Terminal& t) {
+    // The kitty query (a 1 x 1 image, not kept), the text area's size, the sixel colour
+    // registers, then the primary device attributes, which every terminal answers and last.
+    const std::string questions =
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[?1;1;0S\x1b[c";
+    write_all(t, questions);
+    std::vector<uint8_t> bytes;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
+    while (!t.answers.primary) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        uint8_t buf[256];
+        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+        take_terminal_answers(bytes, t.answers);
+    }
+    t.pending.insert(t.pending.end(), bytes.begin(), bytes.end());
+    if (!t.answers.primary) t.answers_until = Clock::now() + kLateAnswers;
+}
+
+// The way of showing pictures from the answers so far, the environment and the choice asked for.
+void apply_answers(Terminal& t) {
+    TerminalAnswers a = t.answers;
+    const std::string& choice = t.graphics_choice;
+    const bool forced = choice == "sixel" || choice == "kitty";
+    if (choice == "sixel") a.sixel = true, a.kitty = false;
+    if (choice == "kitty") a.kitty = true;
+    if (!forced && !a.kitty && (env_has("TERM", "kitty") || std::getenv("KITTY_WINDOW_ID"))) {
+        a.kitty = true;
+    }
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+        ws.ws_col > 0 && ws.ws_row > 0) {
+        t.cell_width = ws.ws_xpixel / ws.ws_col;
+        t.cell_height = ws.ws_ypixel / ws.ws_row;
+    } else if (a.text_width > 0 && a.text_height > 0 && COLS > 0 && LINES > 0) {
+        t.cell_width = a.text_width / COLS;
+        t.cell_height = a.text_height / LINES;
+    }
+    t.colour_registers = a.colour_registers > 0 ? a.colour_registers : 256;
+    const bool sized = t.cell_width > 0 && t.cell_height > 0;
+    t.pictures = Pictures::symbols;
+    if (a.kitty) {
+        t.pictures = Pictures::kitty;  // the terminal scales where the size is not known
+    } else if (a.sixel && sized) {
+        t.pictures = Pictures::sixel;
+    } else if (a.sixel && forced) {
+        t.pictures = Pictures::sixel;
+        t.cell_width = 10, t.cell_height = 20;  // a guess: the pictures still show
+    }
+}
+
+}  // namespace
+
+Depth colour_depth() {
+    if (!has_colors()) return Depth::mono;
+    const char* ct = std::getenv("COLORTERM");
+    if (ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) {
+        return Depth::direct;
+    }
+    if (tigetflag("RGB") > 0 || tigetflag("Tc") > 0) return Depth::direct;
+    if (COLORS >= 256) return Depth::c256;
+    if (COLORS >= 16) return Depth::ansi16;
+    return Depth::ansi8;
+}
+
+void set_up_colours(Terminal& t) {
+    t.colour = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64;
+    if (!t.colour) return;
+    t.pairs16 = COLORS >= 16 && COLOR_PAIRS >= 1 + 16 * 8;
+    if (t.pairs16) {
+        for (int fg = 0; fg < 16; ++fg) {
+            for (int bg = 0; bg < 8; ++bg) {
+                init_pair(static_cast<short>(1 + fg * 8 + bg),
+                          static_cast<short>(kAnsiOfPc[fg & 7] + (fg & 8)), kAnsiOfPc[bg]);
+            }
+        }
+        return;
+    }
+    // Eight colours, bright foregrounds in bold: pairs 1 to 63, all but black on black.
+    for (int fg = 0; fg < 8; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+            if (fg == 0 && bg == 0) continue;
+            init_pair(static_cast<short>(fg * 8 + bg), kAnsiOfPc[fg], kAnsiOfPc[bg]);
+        }
+    }
+}
+
+// The locale's character type, UTF-8 where the environment names no locale at all (terminals
+// of today are UTF-8). Only LC_CTYPE: the programs' number formats stay those of "C".
+bool choose_ctype(Terminal& t) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    t.saved_ctype = current ? current : "C";
+    std::setlocale(LC_CTYPE, "");
+    auto is_utf8 = [] {
+        const char* set = nl_langinfo(CODESET);
+        return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+    };
+    if (is_utf8()) return true;
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v == nullptr || v[0] == '\0';
+    };
+    if (unset("LC_ALL") && unset("LC_CTYPE") && unset("LANG")) {
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") && is_utf8()) return true;
+    }
+    return false;
+}
+
+void choose_pictures(Terminal& t) {
+    t.pictures = Pictures::symbols;
+    t.cell_width = t.cell_height = 0;
+    t.answers = TerminalAnswers{};
+    t.answers_until = {};
+    const char* asked = std::getenv("PC_TERMINAL_GRAPHICS");
+    t.graphics_choice = asked != nullptr ? asked : "auto";
+    if (t.graphics_choice == "symbols") return;
+    const bool forced = t.graphics_choice == "sixel" || t.graphics_choice == "kitty";
+    // tmux and GNU screen pass neither protocol on; the Linux console shows no pixels.
+    if (!forced && (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+                    env_is("TERM", "linux"))) {
+        return;
+    }
+    ask_terminal(t);
+    apply_answers(t);
+}
+
+void take_late_answers(Terminal& t) {
+    if (t.answers_until == Clock::time_point{}) return;
+    take_terminal_answers(t.pending, t.answers);
+    if (!t.answers.primary && Clock::now() < t.answers_until) return;
+    t.answers_until = {};
+    const Pictures before = t.pictures;
+    apply_answers(t);
+    if (t.pictures != before) t.full = true;
+}
+
+}  // namespace host

@@ -1,0 +1,140 @@
+// Graphics modes as block symbols, for terminals that show no pixels: in true colour, in the
+// nearest of 256 colours, or in the nearest of 16 or 8, whatever the terminal offers. Text
+// written over the picture is shown as text cells in its place. Only cells that changed are
+// sent; ncurses is told to repaint everything when text mode comes back.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/terminal/symbol_output.h"
+#include "host/terminal/terminal_state.h"
+#include "pc/model/font.h"
+
+namespace host {
+namespace {
+
+uint32_t rgb_of(const pc::Screen& s, uint8_t index) {
+    const uint8_t* c = s.palette[index];
+    return (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+}
+
+// The colours of a character teletype output drew at text row `row`, column `col`: the
+// colour most of the glyph's pixels have, over the colour most of the others have.
+void text_colours(const pc::Screen& s, uint8_t ch, int row, int col, uint32_t* fg, uint32_t* bg) {
+    const int h = s.char_height == 8 || s.char_height == 14 ? s.char_height : 16;
+    uint16_t on[256] = {}, off[256] = {};
+    for (int y = 0; y < h; ++y) {
+        const int py = row * h + y;
+        if (py >= s.height) break;
+        const uint8_t bits = h == 8 ? pc::font_8x8[ch][y] : h == 14 ? pc::font_8x14[ch][y] : pc::font_8x16[ch][y];
+        for (int x = 0; x < 8; ++x) {
+            const int px = col * 8 + x;
+            if (px >= s.width) break;
+            const uint8_t c = s.pixels[static_cast<size_t>(py) * s.width + px];
+            ((bits >> (7 - x)) & 1 ? on : off)[c]++;
+        }
+    }
+    int best_on = 15, best_off = 0;
+    for (int c = 0; c < 256; ++c) {
+        if (on[c] > on[best_on]) best_on = c;
+        if (off[c] > off[best_off]) best_off = c;
+    }
+    *fg = rgb_of(s, static_cast<uint8_t>(best_on));
+    *bg = rgb_of(s, static_cast<uint8_t>(best_off));
+    if (*fg == *bg) *fg = *bg == 0xFFFFFF ? 0 : 0xFFFFFF;
+}
+
+// The text written over the picture into the cells it covers. Its rows are spread over the
+// picture's rows, or where there are more of them than of cells, one a cell from the top, as
+// far down as the lowest line of text needs; its columns stay one a cell, centred on the
+// picture, where the terminal is wide enough (a text of 80 columns in a picture of fewer
+// cells), else spread as well.
+void put_overlay(const Terminal& t, const pc::Screen& s, const PictureLayout& l,
+                 std::vector<SymbolCell>& cells) {
+    const int rows = s.overlay_rows, columns = s.overlay_columns;
+    if (rows <= 0 || columns <= 0 || l.rows <= 0 || l.columns <= 0) return;
+    int left = l.left + (l.columns - columns) / 2;
+    if (left + columns > COLS) left = COLS - columns;
+    if (left < 0) left = 0;
+    const bool one_a_cell = columns <= COLS;
+    // More rows of text than of cells: one a cell, as far down as the lowest text needs.
+    int lowest = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (s.overlay[r][c] != 0) lowest = r;
+        }
+    }
+    const int shift = rows > l.rows ? std::max(0, lowest - (l.rows - 1)) : 0;
+    for (int r = 0; r < rows; ++r) {
+        const int y = rows > l.rows ? r - shift : r * l.rows / rows;
+        if (y < 0 || y >= l.rows) continue;
+        for (int c = 0; c < columns; ++c) {
+            const uint8_t ch = s.overlay[r][c];
+            if (ch == 0) continue;
+            const int screen_x = one_a_cell ? left + c : l.left + c * l.columns / columns;
+            const int x = screen_x - l.left;
+            if (x < 0 || x >= l.columns) continue;  // beside the picture: see draw_symbols
+            SymbolCell& cell = cells[static_cast<size_t>(y) * l.columns + x];
+            cell.ch = t.utf8 ? static_cast<char32_t>(t.shown[ch]) : (ch >= 0x20 && ch < 0x7F ? ch : U'?');
+            text_colours(s, ch, r, c, &cell.fg, &cell.bg);
+        }
+    }
+}
+
+}  // namespace
+
+void draw_symbols(Terminal& t, const pc::Screen& s) {
+    PictureLayout layout = fit_picture(COLS, LINES);
+    // The own rule: it keeps thin lines and the screen's own colours where libchafa blends
+    // them (bench/terminal measures both).
+    if (!t.symbols) t.symbols = std::make_unique<SymbolPicture>(SymbolSet::half_blocks);
+    t.symbols->convert(s.pixels, s.width, s.height, s.palette, layout, t.picture);
+    // Text wider than the picture is shown over the whole width of the terminal.
+    PictureLayout text_area = layout;
+    if (s.overlay_columns > layout.columns && COLS > layout.columns) {
+        std::vector<SymbolCell> wide(static_cast<size_t>(COLS) * layout.rows);
+        for (int y = 0; y < layout.rows; ++y) {
+            for (int x = 0; x < layout.columns; ++x) {
+                wide[static_cast<size_t>(y) * COLS + layout.left + x] = t.picture[static_cast<size_t>(y) * layout.columns + x];
+            }
+        }
+        text_area.left = 0;
+        text_area.columns = COLS;
+        t.picture.swap(wide);
+    }
+    put_overlay(t, s, text_area, t.picture);
+    layout = text_area;
+    const bool full = t.full || t.showing != Showing::picture || layout.columns != t.layout.columns ||
+                      layout.rows != t.layout.rows || layout.left != t.layout.left ||
+                      layout.top != t.layout.top;
+    const size_t cells = static_cast<size_t>(layout.columns) * layout.rows;
+
+    std::string& out = t.out;
+    out.clear();
+    char buf[32];
+    if (full) {
+        set_cursor(t, 0);
+        doupdate();  // sends the cursor change before the picture
+        if (t.showing == Showing::picture) clear_pixels(t);
+        // Black all round the picture, as the border of a monitor.
+        out += "\x1b[0m";
+        if (t.depth != Depth::mono) append_colour(out, t.depth, true, colour_code(t.depth, 0));
+        std::string blank(static_cast<size_t>(COLS), ' ');
+        for (int row = 0; row < LINES; ++row) {
+            std::snprintf(buf, sizeof buf, "\x1b[%d;1H", row + 1);
+            out += buf;
+            out += blank;
+        }
+        t.shown_picture.assign(cells, SymbolCell{U'\0', 1, 1});  // nothing shown yet
+    }
+    append_symbol_changes(t.picture, t.shown_picture, layout, t.depth, t.utf8, out);
+    if (!out.empty()) {
+        out += "\x1b[0m";
+        write_all(t, out);
+    }
+    t.layout = layout;
+    t.showing = Showing::picture;
+    t.full = false;
+}
+
+}  // namespace host

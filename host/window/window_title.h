@@ -1,0 +1,16 @@
+// The window's title: the program and the mode it shows ("kalderon — 640 × 480, 16
+// colours"), and for a moment where a screenshot went.
+#pragma once
+
+#include <string>
+
+#include "pc/model/display.h"
+
+namespace host {
+
+std::string window_title(const pc::Screen& s);
+
+// The title while it tells of a screenshot written to `path` (nullptr: none could be).
+std::string screenshot_notice(const pc::Screen& s, const char* path);
+
+}  // namespace host

@@ -1,0 +1,129 @@
+// The display interface: all that a front end (the window, the terminal, screenshots, the
+// last text screen printed at the end) sees of a machine and does to it.
+//
+// A front end takes snapshots of the screen into a Screen of its own: everything the picture
+// depends on, copied with the machine's lock held, and which rows changed since the snapshot
+// the same Screen held before, so that only those are converted and sent. Rendering works on
+// the snapshot. Keys go in through push_key, the end through quit_machine. The machine itself
+// stays opaque here.
+#pragma once
+
+#include "pc/model/model_only.h"
+
+#include <cstdint>
+
+namespace pc {
+
+struct Machine;
+
+// Which front end shows the machine.
+enum class DisplayKind : uint8_t { none = 0, window = 1, terminal = 2 };
+
+// The colour text screen: 80 x 25 cells of (character, attribute), shown in 8 x 16 glyphs.
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kTextRowBytes = kTextColumns * 2;
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+// The largest picture of any mode (text mode is 640 x 400).
+constexpr int kMaxScreenWidth = 1024;
+constexpr int kMaxScreenHeight = 768;
+// Text written over graphics by teletype output: at most one character per 8 x 8 pixels.
+constexpr int kMaxOverlayColumns = kMaxScreenWidth / 8;
+constexpr int kMaxOverlayRows = kMaxScreenHeight / 8;
+constexpr int kProgramNameSize = 32;
+
+// The 16 colours of the colour text screen, 0x00RRGGBB: bit 0 blue, 1 green, 2 red at two
+// thirds of full strength, bit 3 adds a third to all three; colour 6 has half its green.
+constexpr uint32_t text_colour(int i) {
+    const uint32_t hi = (i & 8) ? 0x55 : 0;
+    const uint32_t r = ((i & 4) ? 0xAA : 0) + hi;
+    const uint32_t g = i == 6 ? 0x55 : ((i & 2) ? 0xAA : 0) + hi;
+    const uint32_t b = ((i & 1) ? 0xAA : 0) + hi;
+    return (r << 16) | (g << 8) | b;
+}
+
+struct ScreenCursor {
+    int column = 0;  // the BIOS cursor, 0-based
+    int row = 0;
+    uint8_t start = 0;  // its shape as function 01h set it
+    uint8_t end = 0;
+    bool visible = false;  // the shape shows at all: start bit 5 clear and start <= end
+    // When visible: the scan lines of a 16-line cell it covers (a shape within lines 0-7 is
+    // in terms of an 8-line cell and is stretched).
+    int first_line = 0;
+    int last_line = 0;
+};
+
+struct Screen {
+    uint32_t generation = 0;  // the machine's video generation when the snapshot was taken
+
+    // The mode.
+    uint16_t ax = 3;       // AX and BX of the last mode set
+    uint16_t bx = 0;
+    uint8_t mode = 3;      // AL, or BX for AX = 0070h
+    bool text = true;      // the colour text screen (else a graphics mode)
+    int width = kTextColumns * kCellWidth;  // pixels of the picture (text mode: 80 x 8)
+    int height = kTextRows * kCellHeight;   // (text mode: 25 x 16)
+    int colors = 16;       // 2, 4, 16 or 256
+    int char_height = 16;  // glyph height of teletype output in graphics modes
+
+    // The colours the pixels' indices name (text mode: the 16 text colours), RGB 0..255.
+    uint8_t palette[256][3] = {};
+
+    // Text mode: (character, attribute) of every cell.
+    uint8_t cells[kTextRows][kTextRowBytes] = {};
+    // Graphics modes: the colour index of every pixel, `width` a row, already cut to the
+    // mode's colours (a 2-colour planar mode shows plane 0).
+    uint8_t pixels[kMaxScreenWidth * kMaxScreenHeight] = {};
+    // Graphics modes: the characters teletype output drew (0: none), by text row and column.
+    int overlay_rows = 0;
+    int overlay_columns = 0;
+    uint8_t overlay[kMaxOverlayRows][kMaxOverlayColumns] = {};
+
+    ScreenCursor cursor;
+    uint32_t bells = 0;                  // BELs written so far
+    char program[kProgramNameSize] = {};  // the first program's name, for a title
+
+    // What differs from the snapshot this Screen held before: rows of cells in text mode,
+    // rows of pixels in graphics modes (every row after a change of mode, size or colours).
+    bool row_changed[kMaxScreenHeight] = {};
+    bool changed = true;  // anything at all (rows, overlay, cursor, mode, colours)
+};
+
+// The screen of `m` into `s`: copied with the lock held, decoded outside it where it can.
+void take_snapshot(Machine& m, Screen& s);
+// The same for a caller that holds the lock already (the runner's key script).
+void take_snapshot_locked(const Machine& m, Screen& s);
+
+// The video generation now: a snapshot can only differ from one taken at `generation` when
+// this has moved on (every change of the screen, the cursor and every bell raise it).
+uint32_t video_generation(const Machine& m);
+
+// A key from the keyboard into the BIOS buffer: (scan code << 8) | character. False when the
+// buffer is full and the key is lost.
+bool push_key(Machine& m, uint16_t word);
+
+// The front end chosen shows the machine from now on. With none, the machine's clock is
+// virtual: frames pass only as the program waits for them; else it is the real clock.
+void set_display(Machine& m, DisplayKind kind);
+
+// The first program's name ("" before one has started), for titles and messages.
+void program_name(Machine& m, char (&out)[kProgramNameSize]);
+
+// The user closed the front end: every program on the machine ends at once. Call it from
+// the front end's thread without the lock; it only marks the machine and wakes every party.
+// Each program ends with exit code 0 at its next key wait, key test, retrace start or host
+// report; close_window / close_terminal is still called as usual from the thread that ends
+// the program. A program that shows no sign of life within two seconds is ended the hard way
+// by the process that showed it.
+void quit_machine(Machine& m);
+bool quit_requested(const Machine& m);
+
+// The processes of the programs running on `m` (parent first), read without the lock so that
+// a stuck program cannot hold it up: for a front end that stops and resumes the whole machine
+// with the terminal's job control. Returns how many it wrote to `out`.
+constexpr int kMaxProgramProcesses = 8;
+int program_processes(const Machine& m, int32_t (&out)[kMaxProgramProcesses]);
+
+}  // namespace pc

@@ -1,0 +1,219 @@
+// The machine: every piece of PC state that a program, its child and the front end share.
+//
+// Plain data only (no pointers, no constructors), so that it can live in a shared memory
+// mapping: the first process on a machine creates it, every later one (a child program, or a
+// program started by pcrun) maps the same bytes.
+//
+// The lock rule:
+// - `lock` is a process-shared, robust mutex. Every field is read and written with it held,
+//   except those named below.
+// - Video memory (text_memory, planes, linear, framebuffer) has one writer, the program in the
+//   foreground. It stores into video memory either with the lock held or, on its pixel paths,
+//   without it through store_video (a relaxed atomic store). Front ends never read the
+//   machine's fields: they take snapshots (display.h), which copy with the lock held and load
+//   video memory through relaxed atomic loads, so a picture read in the middle of a drawing is
+//   torn as on a real screen, never undefined.
+// - The graphics controller, sequencer and retrace state belong to the program alone and are
+//   used without the lock.
+// - video_generation, bell_count, change_seq, program_pids and link.transcript_error are
+//   atomics: raised by their writers with the lock held or not, read anywhere without it.
+// - Waiting for a change never holds anything another process could be left waiting on:
+//   wait_for_change sleeps on the futex word change_seq, which keeps no per-waiter state, so
+//   a process that dies at any moment blocks nobody; every wait is bounded.
+#pragma once
+
+#include "pc/model/model_only.h"
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/model/display.h"
+
+namespace pc {
+
+// How a video mode keeps its pixels.
+enum class VideoMemory : uint8_t {
+    text = 0,         // B800h, 80 x 25 cells of (character, attribute)
+    planar = 1,       // A000h, four bit planes behind the graphics controller
+    linear = 2,       // A000h, one byte per pixel (mode 13h)
+    framebuffer = 3,  // one byte per pixel, reached only through the BIOS (functions 0Ch/0Dh)
+};
+
+// The current video mode as the BIOS set it.
+struct VideoModeState {
+    uint16_t ax = 3;      // the AX of the mode set (00h in AH, the mode number in AL)
+    uint16_t bx = 0;      // BX of the mode set (the extended mode of AX = 0070h)
+    uint8_t number = 3;   // BIOS mode number (AL), or the extended mode for AX = 0070h
+    VideoMemory memory = VideoMemory::text;
+    uint16_t width = kTextColumns * kCellWidth;  // pixels (text mode: 80 x 8 = 640)
+    uint16_t height = kTextRows * kCellHeight;   // (text mode: 25 x 16 = 400)
+    uint16_t colors = 16;  // 2, 4, 16 or 256
+    uint8_t char_height = 16;  // glyph height used by teletype output: 8, 14 or 16
+    uint8_t text_columns = kTextColumns;  // character cells per row for the BIOS cursor
+    uint8_t text_rows = kTextRows;        // character rows
+};
+
+// EGA/VGA graphics controller (ports 3CEh/3CFh).
+struct GraphicsController {
+    uint8_t index = 0;
+    uint8_t reg[9] = {0, 0, 0, 0, 0, 0, 0, 0x0F, 0xFF};  // 0..8
+    uint8_t latch[4] = {0, 0, 0, 0};
+};
+
+// Processor models that the identification tests can meet.
+enum class CpuModel : uint8_t { i8086 = 0, i80186 = 1, i80286 = 2, i80386 = 3, i80386_v86 = 4 };
+
+
+constexpr int kKeyRingSize = 16;            // BIOS type-ahead buffer: 16 words, 15 usable
+constexpr size_t kTextMemorySize = 0x8000;  // B800h:0000 .. B800h:7FFF
+constexpr size_t kPlaneSize = 0x10000;      // one 64 KiB plane at A000h
+constexpr int kMaxFramebufferWidth = 1024;
+constexpr int kMaxFramebufferHeight = 768;
+constexpr int kMaxGraphicsTextRows = kMaxFramebufferHeight / 8;      // 8-line glyphs
+constexpr int kMaxGraphicsTextColumns = kMaxFramebufferWidth / 8;
+
+// What a scripted host (pcrun) and the program tell each other. The program side is in
+// host_link.cpp; pcrun answers. Unused (`scripted` = 0) when the machine is shown to a person.
+struct HostLink {
+    uint8_t scripted = 0;         // 1: a key script drives the machine; programs report waits
+    uint32_t request_seq = 0;     // raised by the program with each report
+    uint32_t answer_seq = 0;      // set equal to request_seq by the host when it has answered
+    uint8_t request = 0;          // what the program reports (host_link.h: LinkRequest)
+    int32_t request_value = 0;    // exit code with an exit report
+    int32_t poll_countdown = -1;  // key-waiting tests until the next report; -1: never
+    int32_t frame_countdown = -1; // retrace starts until the next report; -1: never
+    uint8_t stop = 0;             // 1: the host wants the program ended (exit code in stop_code)
+    uint8_t stop_code = 0;
+    // 1: every retrace start is reported as well (a recording on the virtual clock takes a
+    // picture at each); frame_countdown counts and answers as before.
+    uint8_t every_frame = 0;
+    int32_t transcript_error = 0; // errno of a failed transcript write (atomic); 0: none
+};
+
+struct Machine {
+    uint32_t magic;    // kMachineMagic once initialised
+    uint32_t size;     // sizeof(Machine) of the creator
+
+    pthread_mutex_t lock;  // process-shared, robust
+    uint32_t change_seq;   // futex word: raised by signal_change (keys, host answers, ends)
+
+    // --- video ---
+    VideoModeState mode;
+    // Video memory, aligned so that snapshots can load it a word at a time.
+    alignas(64) uint8_t text_memory[kTextMemorySize];  // B800h
+    alignas(64) uint8_t planes[4][kPlaneSize];         // A000h, planar modes
+    alignas(64) uint8_t linear[kPlaneSize];            // A000h, mode 13h
+    alignas(64) uint8_t framebuffer[kMaxFramebufferWidth * kMaxFramebufferHeight];  // BIOS modes
+    GraphicsController gc;
+    uint8_t sequencer_map_mask;     // planes enabled for writing (0Fh after a mode set)
+    uint8_t sequencer_index;        // register chosen at 3C4h (2: map mask)
+    uint8_t palette[256][3];        // RGB, 0..255 each, of the current mode
+    uint8_t cursor_column;          // BIOS cursor, 0-based
+    uint8_t cursor_row;
+    uint8_t cursor_start;           // cursor shape (function 01h): start and end scan line
+    uint8_t cursor_end;
+    uint32_t video_generation;      // atomic; raised by every change a snapshot would show
+    uint8_t adapter_present;        // 1: a VGA answers (0 only in tests of a missing adapter)
+    // The characters teletype output has drawn on a graphics screen, by text row and column
+    // (0: none), so that a report written over a picture can be shown as text when the
+    // program ends. Cleared by a mode set, scrolled with the picture.
+    uint8_t graphics_text[kMaxGraphicsTextRows][kMaxGraphicsTextColumns];
+
+    // --- vertical retrace (port 3DAh) ---
+    uint8_t virtual_clock;          // 1: frames advance only as the program waits for them
+    uint8_t retrace_phase;          // virtual clock: what the next read of 3DAh shows
+    uint64_t retrace_starts;        // retrace starts seen by programs waiting on 3DAh
+    uint64_t clock_origin_ns;       // real clock: CLOCK_MONOTONIC of the machine's start
+    uint64_t retrace_state_end_ns;  // real clock: when the state the last read showed ends
+
+    // --- keyboard ---
+    uint16_t key_ring[kKeyRingSize];  // (scan code << 8) | character, as the BIOS stores them
+    uint8_t key_head;                 // next word to take
+    uint8_t key_tail;                 // next free slot
+    uint8_t bios_keyboard_flags_96;   // 0040h:0096h; bit 4 = enhanced keyboard
+    uint64_t key_waiting_tests;       // every "is a key waiting?" asked of the BIOS
+
+    // --- processor ---
+    CpuModel cpu;
+
+    // --- sound ---
+    uint32_t bell_count;  // atomic; raised by every BEL written to the screen
+
+    // --- front end and programs ---
+    DisplayKind display;
+    uint8_t program_depth;      // programs running on the machine (parent + children)
+    uint8_t finished;           // 1: the first program has ended
+    uint8_t quit_requested;     // atomic; 1: the front end was closed; programs end at once
+    char program_name[32];      // the first program's name, for a window title
+    int32_t program_pids[8];    // atomic; processes of the programs running, parent first (0: free)
+    HostLink link;
+};
+
+constexpr uint32_t kMachineMagic = 0x31435050;  // "PPC1"
+
+// The machine this process runs on. Valid after pc::start() or attach_machine().
+Machine& machine();
+
+// Makes `m` the machine of this process (tests, front ends and pcrun use this directly).
+void attach_machine(Machine* m);
+
+// Puts a freshly mapped machine into its power-on state: text mode 03h, empty key buffer,
+// enhanced keyboard, 80386 in virtual-8086 mode, adapter present. The lock is initialised
+// process-shared and robust.
+void power_on(Machine& m);
+
+// A machine of this process's own, in ordinary memory, powered on (for tests).
+Machine* create_private_machine();
+
+// A machine in a shared memory mapping (memfd). Returns the mapping and the descriptor that
+// a child process inherits to map the same machine.
+Machine* create_shared_machine(int* fd_out);
+// Maps the machine behind an inherited descriptor; nullptr if it is not a machine.
+Machine* map_shared_machine(int fd);
+
+// Wakes every party, in any process, that waits for a change of the machine.
+void signal_change(Machine& m);
+// With the lock held: lets it go, sleeps until signal_change or until `ms` milliseconds have
+// passed, and takes it again.
+void wait_for_change(Machine& m, int ms);
+// Without the lock: sleeps until the next signal_change or until `ms` milliseconds have passed.
+void wait_for_signal(Machine& m, int ms);
+
+// Puts a word into the BIOS keyboard buffer and wakes the waiting parties (lock held).
+// False when the buffer is full: the key is lost, as on a PC.
+bool push_key_locked(Machine& m, uint16_t word);
+
+// A store into video memory by the program's pixel paths, without the lock (see the lock
+// rule above), and a raise of the generation that tells front ends to look again.
+inline void store_video(uint8_t& cell, uint8_t value) {
+    __atomic_store_n(&cell, value, __ATOMIC_RELAXED);
+}
+inline uint8_t load_video(const uint8_t& cell) { return __atomic_load_n(&cell, __ATOMIC_RELAXED); }
+inline void raise_generation(Machine& m) {
+    // One writer at a time (the program in the foreground), so no read-modify-write is needed.
+    __atomic_store_n(&m.video_generation, __atomic_load_n(&m.video_generation, __ATOMIC_RELAXED) + 1,
+                     __ATOMIC_RELEASE);
+}
+inline void ring_bell(Machine& m) {
+    __atomic_fetch_add(&m.bell_count, 1u, __ATOMIC_RELAXED);
+    raise_generation(m);
+}
+
+// Takes and lets go the machine's lock (the guard below for a scope).
+void lock_machine(Machine& m);
+void unlock_machine(Machine& m);
+
+// Locks the machine for the lifetime of the guard.
+class MachineLock {
+public:
+    explicit MachineLock(Machine& m);
+    ~MachineLock();
+    MachineLock(const MachineLock&) = delete;
+    MachineLock& operator=(const MachineLock&) = delete;
+private:
+    Machine& m_;
+};
+
+}  // namespace pc

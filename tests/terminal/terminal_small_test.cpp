@@ -1,0 +1,137 @@
+// The programs in a terminal of 80 x 24, the size most terminals, tmux and SSH sessions start
+// at: 24 of the 25 rows in view, the cursor's row and the rows that change among them, a mark
+// at the edge where the hidden row is; the whole screen again once the terminal is enlarged.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/pcrun_test.h"
+#include "tests/terminal/pane_checks.h"
+#include "tests/terminal/tmux_pane.h"
+
+namespace {
+
+using termtest::PaneScreen;
+using termtest::TmuxPane;
+
+const std::vector<std::string> kEnv = {"PC_DISPLAY=terminal", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                                       "COLORTERM=truecolor"};
+
+// Waits until the 80 x 24 pane shows 24 rows of the screenshot with the mark of the hidden
+// row: rows 1-24 and a mark below, or rows 2-25 and a mark above. `want_first`, when 0 or 1,
+// says which.
+void expect_24_rows(TmuxPane& pane, const std::string& shot_path, const char* what, int want_first = -1) {
+    pctest::Shot shot = pctest::read_shot(shot_path);
+    std::string last;
+    bool same = pane.wait_for([&](const PaneScreen& s) {
+        for (int first : {0, 1}) {
+            if (want_first >= 0 && first != want_first) continue;
+            last = termtest::text_difference(shot, s, first, 24, true);
+            if (!last.empty()) continue;
+            const char32_t mark = first == 0 ? s.at(79, 23).ch : s.at(79, 0).ch;
+            if (mark != (first == 0 ? U'\u25BC' : U'\u25B2')) {
+                last = "no mark of the hidden row";
+                continue;
+            }
+            return true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(same) << what << ": " << last;
+}
+
+class SmallTerminal : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+        dir_ = pctest::make_temp_dir();
+        bin_ = pctest::bin_dir();
+        for (const char* p : {"kalderon", "lektor", "tutormenu", "meshview", "text01.tp", "text03.tp"}) {
+            struct stat st;
+            if (stat((bin_ + "/" + p).c_str(), &st) != 0) GTEST_SKIP() << p << " is not built yet";
+        }
+    }
+    bool start(TmuxPane& pane, const std::string& program, const std::vector<std::string>& args,
+               const std::string& workdir) {
+        std::vector<std::string> argv = {bin_ + "/" + program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        if (!pane.start(argv, workdir, kEnv)) return false;
+        pane.resize(80, 24);
+        return true;
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string dir_, bin_;
+};
+
+TEST_F(SmallTerminal, KalderonHelpAndTheWholeScreenWhenEnlarged) {
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("help.json") + " Esc"}, "kalderon");
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "kalderon", {}, dir_));
+    expect_24_rows(pane, path("help.json"), "help screen");
+    pane.resize(100, 30);
+    pctest::Shot shot = pctest::read_shot(path("help.json"));
+    std::string last;
+    EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) { return (last = termtest::text_difference(shot, s)).empty(); }))
+        << "enlarged: " << last;
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
+// lektor hides the cursor: its first 24 rows; a scroll changes rows 2-24, which are in view.
+TEST_F(SmallTerminal, LektorPagesAndScrolling) {
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("first.json") + " Down shot:" + path("down.json") +
+                                                " Esc"},
+                                 "lektor", {"text01.tp"}, bin_);
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "lektor", {"text01.tp"}, bin_));
+    expect_24_rows(pane, path("first.json"), "first page", 0);
+    pane.send_keys({"Down"});
+    expect_24_rows(pane, path("down.json"), "one line down", 0);
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
+TEST_F(SmallTerminal, TutormenuMenuAndItsLektor) {
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("menu.json") + " Down Down Enter shot:" +
+                                                path("viewer.json") + " Esc shot:" + path("back.json") + " Esc"},
+                                 "tutormenu", {}, bin_);
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "tutormenu", {}, bin_));
+    expect_24_rows(pane, path("menu.json"), "menu");
+    pane.send_keys({"Down", "Down", "Enter"});
+    expect_24_rows(pane, path("viewer.json"), "lektor on the third topic");
+    pane.send_keys({"Escape"});
+    expect_24_rows(pane, path("back.json"), "menu again");
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
+TEST_F(SmallTerminal, MeshviewPrompt) {
+    std::filesystem::copy_file(pctest::testdata_dir() + "/asc/t3d_cube01_single_object.asc", path("cube.asc"));
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("prompt.json") + " \"cube.asc\" Enter poll:3 Space"},
+                                 "meshview", {}, dir_);
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "meshview", {}, dir_));
+    expect_24_rows(pane, path("prompt.json"), "prompt screen");
+    pane.type("cube.asc");
+    pane.send_keys({"Enter"});
+    EXPECT_TRUE(pane.wait_for([](const PaneScreen& s) {
+        for (const auto& row : s.rows) {
+            for (const auto& c : row) {
+                if (c.ch == U'\u2580' && (c.fg.value == 0xAA0000 || c.bg.value == 0xAA0000)) return true;
+            }
+        }
+        return false;
+    })) << "no wire frame in 80 x 24";
+    pane.send_keys({"Space"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The programs in a terminal that shows pixels: xterm as a VT340 (sixel images) on a virtual X
+// server, keys as real X key events, the window's pixels read back and compared with pcrun's
+// PNG of the same screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "tests/support/pcrun_test.h"
+#include "tests/terminal/xterm_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using termtest::Image;
+using termtest::XtermDisplay;
+
+// Where a picture stands in the window: the box of every pixel that is not black.
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+Box lit_box(const Image& img) {
+    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.at(x, y);
+            if (p[0] + p[1] + p[2] == 0) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Pixels of `ref` that the window at (left, top) shows otherwise; the sixel colours are in
+// per cent, so a channel may be a step of rounding off.
+int mismatches(const Image& win, const Image& ref, int left, int top) {
+    if (left < 0 || top < 0 || left + ref.width > win.width || top + ref.height > win.height) {
+        return ref.width * ref.height;
+    }
+    int wrong = 0;
+    for (int y = 0; y < ref.height; ++y) {
+        for (int x = 0; x < ref.width; ++x) {
+            const uint8_t* a = win.at(left + x, top + y);
+            const uint8_t* b = ref.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(a[c] - b[c]) > 3) {
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+    }
+    return wrong;
+}
+
+class TerminalInXterm : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!XtermDisplay::available()) GTEST_SKIP() << "needs Xvfb, xterm and xdotool";
+        for (const char* p : {"pcrun", "kalderon", "meshview"}) {
+            if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+        }
+        dir_ = pctest::make_temp_dir();
+        x_ = std::make_unique<XtermDisplay>();
+        if (x_->display().empty()) GTEST_SKIP() << "Xvfb did not start";
+    }
+    // Waits until `done` holds for a capture of the window.
+    bool wait_for(const std::function<bool(const Image&)>& done, std::chrono::seconds limit = 30s) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            auto img = x_->capture();
+            if (img && done(*img)) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    std::string dir_;
+    std::unique_ptr<XtermDisplay> x_;
+};
+
+// F4's picture, the Tab text and the zoom box of PageUp, each pixel for pixel as pcrun's PNG
+// has it, then the help screen again in text cells, at 1:1 in a window of 720 x 520 pixels (120 x 40 cells of 6 x 13).
+TEST_F(TerminalInXterm, KalderonPicturesPixelForPixel) {
+    auto ref = pctest::run_pcrun({"--keys", "F4 shot:" + dir_ + "/f4.png Tab shot:" + dir_ +
+                                             "/tab.png Tab PgUp shot:" + dir_ + "/box.png Esc"},
+                                 "kalderon");
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    auto f4 = termtest::read_png_file(dir_ + "/f4.png");
+    auto box = termtest::read_png_file(dir_ + "/box.png");
+    auto tab = termtest::read_png_file(dir_ + "/tab.png");
+    ASSERT_TRUE(f4 && box && tab);
+
+    ASSERT_TRUE(x_->start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--", pctest::bin_dir() + "/kalderon"},
+                          dir_, 120, 40));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(x_->keys({"F4"}));
+    // The picture's box: 640 x 480 at whole cells, and then every pixel.
+    Box at;
+    int wrong = -1;
+    bool shown = wait_for([&](const Image& img) {
+        at = lit_box(img);
+        if (at.width != 640 || at.height != 480) return false;
+        wrong = mismatches(img, *f4, at.x, at.y);
+        return wrong == 0;
+    });
+    ASSERT_TRUE(shown) << "picture at " << at.x << "," << at.y << " of " << at.width << " x " << at.height
+                       << "; " << wrong << " pixels differ";
+    ASSERT_TRUE(x_->keys({"Tab"}));
+    EXPECT_TRUE(wait_for([&](const Image& img) { return (wrong = mismatches(img, *tab, at.x, at.y)) == 0; }))
+        << "Tab text: " << wrong << " pixels differ";
+    ASSERT_TRUE(x_->keys({"Tab", "Prior"}));
+    EXPECT_TRUE(wait_for([&](const Image& img) { return (wrong = mismatches(img, *box, at.x, at.y)) == 0; }))
+        << "zoom box: " << wrong << " pixels differ";
+    // Insert: the help screen in text cells, the picture gone from the window (no pixel of
+    // its green, which xterm's own colours do not have) and text there.
+    ASSERT_TRUE(x_->keys({"Insert"}));
+    int green = -1, text = -1;
+    EXPECT_TRUE(wait_for([&](const Image& img) {
+        green = text = 0;
+        for (size_t i = 0; i < img.rgb.size(); i += 3) {
+            const uint8_t* p = &img.rgb[i];
+            green += std::abs(p[0] - 0x00) <= 3 && std::abs(p[1] - 0xAA) <= 3 && std::abs(p[2] - 0x00) <= 3;
+            text += p[0] > 100 && p[1] > 100 && p[2] > 100;
+        }
+        return green == 0 && text > 1000;
+    })) << green << " pixels of the picture's green left, " << text << " of text";
+    ASSERT_TRUE(x_->keys({"Escape"}));
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!x_->ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(x_->ended()) << "kalderon did not end";
+}
+
+// meshview's turning torus: red lines on black in the picture's place, as many red pixels as
+// pcrun's frame has, give or take the turn.
+TEST_F(TerminalInXterm, MeshviewFrameInPixels) {
+    std::filesystem::copy_file(pctest::bin_dir() + "/torus.asc", dir_ + "/torus.asc");
+    auto ref = pctest::run_pcrun({"--keys", "\"torus.asc\" Enter frame:3 shot:" + dir_ + "/frame.png frame:1 Space"},
+                                 "meshview", {}, dir_);
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    auto frame = termtest::read_png_file(dir_ + "/frame.png");
+    ASSERT_TRUE(frame);
+    auto red_pixels = [](const Image& img) {
+        int n = 0;
+        for (size_t i = 0; i < img.rgb.size(); i += 3) n += img.rgb[i] > 150 && img.rgb[i + 1] < 30 && img.rgb[i + 2] < 30;
+        return n;
+    };
+    const int want = red_pixels(*frame);
+    ASSERT_GT(want, 1000);
+
+    ASSERT_TRUE(x_->start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--",
+                           pctest::bin_dir() + "/meshview", "torus.asc"},
+                          dir_, 120, 40));
+    int got = 0;
+    EXPECT_TRUE(wait_for([&](const Image& img) {
+        got = red_pixels(img);
+        return got > want * 7 / 10 && got < want * 13 / 10;
+    })) << got << " red pixels where pcrun's frame has " << want;
+    ASSERT_TRUE(x_->keys({"space"}));
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!x_->ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(x_->ended()) << "meshview did not end";
+}
+
+}  // namespace
