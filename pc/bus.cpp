@@ -39,7 +39,7 @@ inline uint32_t physical(uint16_t segment, uint16_t offset) {
     return ((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF;
 }
 
-inline uint8_t expand(uint8_t bits, int plane) { return ((bits >> plane) & 1) ? 0xFF : 0x00; }
+constexpr uint8_t expand(uint8_t bits, int plane) { return ((bits >> plane) & 1) ? 0xFF : 0x00; }
 
 inline uint8_t alu(uint8_t data, uint8_t latch, uint8_t function) {
     switch (function) {
@@ -265,6 +265,62 @@ void outpw(uint16_t port, uint16_t value) {
     }
     port_write(m, port, static_cast<uint8_t>(value));
     port_write(m, static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+namespace {
+
+// The sequence that planar_pixel_write stands for, one access after the other.
+[[gnu::noinline]] void planar_pixel_write_in_steps(uint16_t offset, uint8_t mask, uint8_t color) {
+    outpw(0x3CE, static_cast<uint16_t>(mask << 8 | kBitMask));
+    outpw(0x3CE, static_cast<uint16_t>(color << 8 | kSetReset));
+    outpw(0x3CE, 0x0F00 | kEnableSetReset);
+    poke(0xA000, offset, peek(0xA000, offset));
+}
+
+// Each set/reset colour expanded to a byte per plane, plane p in byte p.
+constexpr auto kExpandedColors = [] {
+    struct {
+        uint32_t of[16];
+    } table{};
+    for (uint32_t c = 0; c < 16; ++c) {
+        for (int p = 0; p < 4; ++p) {
+            table.of[c] |= static_cast<uint32_t>(expand(static_cast<uint8_t>(c), p)) << (8 * p);
+        }
+    }
+    return table;
+}();
+
+}  // namespace
+
+void planar_pixel_write(uint16_t offset, uint8_t mask, uint8_t color) {
+    Machine& m = machine();
+    GraphicsController& gc = m.gc;
+    if (g_observer != nullptr || m.mode.memory != VideoMemory::planar || (gc.reg[kModeReg] & 3) != 0 ||
+        gc.reg[kRotate] != 0 || m.sequencer_map_mask != 0x0F) [[unlikely]] {
+        planar_pixel_write_in_steps(offset, mask, color);
+        return;
+    }
+    // The three register writes, the read that loads the latches (its value is not used: with
+    // set/reset enabled for every plane the byte written does not matter), and write mode 0.
+    color &= kRegisterBits[kSetReset];
+    gc.reg[kBitMask] = mask;
+    gc.reg[kSetReset] = color;
+    gc.reg[kEnableSetReset] = 0x0F;
+    gc.index = kEnableSetReset;
+    const uint32_t expanded = kExpandedColors.of[color];
+    const uint8_t keep = static_cast<uint8_t>(~mask);
+    // All four reads before the writes: a read behind a write to another plane at the same
+    // offset, a multiple of 4 KiB away, would wait for that write.
+    uint8_t latch[4];
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) latch[p] = m.planes[p][offset];
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) {
+        gc.latch[p] = latch[p];
+        const uint8_t set = static_cast<uint8_t>((expanded >> (8 * p)) & mask);
+        store_video(m.planes[p][offset], static_cast<uint8_t>((latch[p] & keep) | set));
+    }
+    raise_generation(m);
 }
 
 void set_bus_observer(BusObserver observer, void* context) {

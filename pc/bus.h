@@ -22,6 +22,17 @@ uint8_t inp(uint16_t port);
 void outp(uint16_t port, uint8_t value);
 void outpw(uint16_t port, uint16_t value);
 
+// The planar pixel write of the drawing programs in one call: exactly
+//   outpw(3CEh, mask << 8 | 08h);   bit mask
+//   outpw(3CEh, color << 8 | 00h);  set/reset
+//   outpw(3CEh, 0F01h);             enable set/reset for every plane
+//   poke(A000h, offset, peek(A000h, offset));
+// with the same planes, latches and registers after it and the same events to an observer.
+// Where the device is in the state the sequence is made for (a planar mode, write mode 0, no
+// rotation or function, every plane enabled, no observer) it takes a direct path; otherwise it
+// goes through the four accesses one by one.
+void planar_pixel_write(uint16_t offset, uint8_t mask, uint8_t color);
+
 // Tests may watch every port access and every A000h memory access in order.
 enum class BusEventKind : uint8_t { port_in, port_out, port_out_word, memory_read, memory_write };
 struct BusEvent {

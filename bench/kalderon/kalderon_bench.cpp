@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -169,6 +170,9 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
         }
     }
     report(state, s, way == Way::pixel_path ? 0 : iterations, threads);
+    if (way == Way::engine_one_core || way == Way::engine_all_cores) {
+        state.SetLabel(std::string("kernel ") + kalderon::kernel_name(kalderon::best_count_rows()));
+    }
     kalderon::set_helper_threads(-1);
 }
 
@@ -182,18 +186,19 @@ void run_kernel(benchmark::State& state, View v, kalderon::CountRows count_rows)
         benchmark::DoNotOptimize(counts[0]);
     }
     report(state, kBios, iterations_of_view(), 1);
+    state.SetLabel(kalderon::kernel_name(count_rows));
 }
 
 void register_cases() {
-    benchmark::RegisterBenchmark("kernel/full_set/plain", run_kernel, kFullSet, kalderon::count_rows_plain)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("kernel/boundary/plain", run_kernel, kBoundary, kalderon::count_rows_plain)
-        ->Unit(benchmark::kMillisecond);
-    if (kalderon::lanes_supported()) {
-        benchmark::RegisterBenchmark("kernel/full_set/lanes", run_kernel, kFullSet, kalderon::best_count_rows())
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("kernel/boundary/lanes", run_kernel, kBoundary, kalderon::best_count_rows())
-            ->Unit(benchmark::kMillisecond);
+    int kernel_count = 0;
+    const kalderon::NamedKernel* kernels = kalderon::kernels_here(kernel_count);
+    for (const char* view : {"full_set", "boundary"}) {
+        for (int i = 0; i < kernel_count; ++i) {
+            const std::string name = std::string("kernel/") + view + "/" + kernels[i].name;
+            benchmark::RegisterBenchmark(name.c_str(), run_kernel, view[0] == 'f' ? kFullSet : kBoundary,
+                                         kernels[i].count_rows)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     struct Case {
         const char* name;

@@ -44,6 +44,20 @@ void PlanarPixel(benchmark::State& state) {
 }
 BENCHMARK(PlanarPixel);
 
+// The same pixels through the one call that stands for that sequence.
+void PlanarPixelOneCall(benchmark::State& state) {
+    pc::attach_machine(pc::create_private_machine());
+    set_mode(0x0012);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        pc::planar_pixel_write(static_cast<uint16_t>((i / 8) % 38400), static_cast<uint8_t>(0x80 >> (i & 7)),
+                               static_cast<uint8_t>(i & 15));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PlanarPixelOneCall);
+
 // The BIOS pixel write in a vendor mode.
 void BiosPixel(benchmark::State& state) {
     pc::attach_machine(pc::create_private_machine());

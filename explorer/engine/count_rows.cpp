@@ -12,11 +12,57 @@ void count_rows_plain(const RowWork& work) {
     }
 }
 
-CountRows best_count_rows() {
-#ifdef KALDERON_HAVE_AVX2_KERNEL
-    if (__builtin_cpu_supports("avx2")) return count_rows_avx2;
+namespace {
+
+struct KernelList {
+    NamedKernel kernels[16];
+    int count = 0;
+    CountRows best = count_rows_plain;
+
+    void add(const char* name, CountRows k) { kernels[count++] = NamedKernel{name, k}; }
+
+    KernelList() {
+        add("plain", count_rows_plain);
+#ifdef KALDERON_HAVE_LANE_KERNELS
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) {
+            add("avx2", count_rows_avx2);
+            add("avx2 as avx512", count_rows_avx2_as_avx512);
+            add("avx2 as avx512 24 lanes", count_rows_avx2_as_avx512_24);
+            add("avx2 as avx512 narrow", count_rows_avx2_as_avx512_narrow);
+            best = count_rows_avx2;
+        }
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) {
+            add("avx512", count_rows_avx512);
+            add("avx512 24 lanes", count_rows_avx512_24);
+            add("avx512 narrow", count_rows_avx512_narrow);
+            best = count_rows_avx512;
+        }
 #endif
-    return count_rows_plain;
+    }
+};
+
+const KernelList& kernel_list() {
+    static const KernelList list;
+    return list;
+}
+
+}  // namespace
+
+const NamedKernel* kernels_here(int& count) {
+    count = kernel_list().count;
+    return kernel_list().kernels;
+}
+
+CountRows best_count_rows() { return kernel_list().best; }
+
+const char* kernel_name(CountRows count_rows) {
+    const KernelList& list = kernel_list();
+    for (int i = 0; i < list.count; ++i) {
+        if (list.kernels[i].count_rows == count_rows) return list.kernels[i].name;
+    }
+    return "unknown";
 }
 
 }  // namespace kalderon

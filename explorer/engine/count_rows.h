@@ -24,12 +24,32 @@ using CountRows = void (*)(const RowWork& work);
 void count_rows_plain(const RowWork& work);
 
 #if defined(__x86_64__) || defined(__i386__)
-#define KALDERON_HAVE_AVX2_KERNEL 1
-// Sixteen pixels in flight in AVX2 lanes; only for processors that have AVX2.
-void count_rows_avx2(const RowWork& work);
+#define KALDERON_HAVE_LANE_KERNELS 1
+// Pixels in flight in SIMD lanes: one kernel written over the vector width
+// (count_rows_lanes.h), compiled for each instruction set; each only for processors that
+// have it.
+void count_rows_avx2(const RowWork& work);           // AVX2: 12 lanes, three 256-bit vectors
+void count_rows_avx512(const RowWork& work);         // AVX-512: 16 lanes, two 512-bit vectors
+void count_rows_avx512_24(const RowWork& work);      // AVX-512: 24 lanes, three 512-bit vectors
+void count_rows_avx512_narrow(const RowWork& work);  // AVX-512: 20 lanes, five 256-bit vectors
+// The lanes, vectors and batches of each AVX-512 kernel compiled for AVX2: slower than
+// count_rows_avx2, there so that the wider kernels' logic is tested without AVX-512.
+void count_rows_avx2_as_avx512(const RowWork& work);
+void count_rows_avx2_as_avx512_24(const RowWork& work);
+void count_rows_avx2_as_avx512_narrow(const RowWork& work);
 #endif
 
-// The fastest of the above that this processor runs.
+struct NamedKernel {
+    const char* name;
+    CountRows count_rows;
+};
+
+// Every kernel this processor runs, the plain loop first, with those that stand in for
+// kernels of another instruction set.
+const NamedKernel* kernels_here(int& count);
+
+// The fastest of the above that this processor runs, and its name.
 CountRows best_count_rows();
+const char* kernel_name(CountRows count_rows);
 
 }  // namespace kalderon

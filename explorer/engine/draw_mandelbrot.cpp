@@ -67,7 +67,7 @@ int16_t draw_mandelbrot() {
     const bool ahead = kernel() != Kernel::plain && iterate;
     if (ahead) {
         CountRows count = count_rows_plain;
-        if (kernel() == Kernel::lanes) count = best_count_rows();
+        if (kernel() == Kernel::lanes) count = lane_kernel();
         begin_rows(PassShape{column_x, row_y, width, height, iteration_limit, count,
                              helper_threads()});
     }

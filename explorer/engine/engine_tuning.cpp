@@ -9,6 +9,7 @@ namespace kalderon {
 namespace {
 
 Kernel chosen_kernel = Kernel::lanes;
+CountRows chosen_lane_kernel = nullptr;
 int chosen_helpers = -1;
 
 }  // namespace
@@ -16,7 +17,8 @@ int chosen_helpers = -1;
 void set_kernel(Kernel kernel) { chosen_kernel = kernel; }
 Kernel kernel() { return chosen_kernel; }
 
-bool lanes_supported() { return best_count_rows() != count_rows_plain; }
+void set_lane_kernel(CountRows count_rows) { chosen_lane_kernel = count_rows; }
+CountRows lane_kernel() { return chosen_lane_kernel != nullptr ? chosen_lane_kernel : best_count_rows(); }
 
 void set_helper_threads(int count) { chosen_helpers = count; }
 

@@ -3,18 +3,23 @@
 // to compare the ways against each other.
 #pragma once
 
+#include "explorer/engine/count_rows.h"
+
 namespace kalderon {
 
 enum class Kernel : unsigned char {
     plain,  // each pixel iterated by the drawing thread when its turn comes
     rows,   // rows worked out ahead, one pixel after the other
-    lanes,  // rows worked out ahead in SIMD lanes (AVX2); as `rows` where the processor lacks them
+    lanes,  // rows worked out ahead in SIMD lanes (AVX-512 or AVX2); as `rows` where the processor
+            // has neither
 };
 
 void set_kernel(Kernel kernel);
 Kernel kernel();
-// True when this processor runs the SIMD lanes.
-bool lanes_supported();
+// The kernel that `lanes` uses: nullptr, the default, for the fastest this processor runs
+// (best_count_rows); otherwise one of kernels_here().
+void set_lane_kernel(CountRows count_rows);
+CountRows lane_kernel();
 
 // Threads that work out rows ahead beside the drawing thread (which also works out rows while
 // it waits). -1, the default: one per further core. 0: the drawing thread alone. They are

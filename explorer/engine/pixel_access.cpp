@@ -42,14 +42,11 @@ void linear_write_pixel(uint8_t color) {
 uint8_t linear_read_pixel() { return pc::peek(kVideoSegment, static_cast<uint16_t>(pixel_index)); }
 
 void planar_write_pixel(uint8_t color) {
-    const uint16_t offset = planar_offset();
-    set_graphics_register(8, planar_mask());  // bit mask: only this pixel's bit
-    set_graphics_register(0, color);          // set/reset: the colour in all four planes
-    set_graphics_register(1, 0x0F);           // enable set/reset for every plane
-    // The read fills the latches; the write then stores set/reset under the mask and the
-    // latched bits elsewhere, so the value written does not matter.
-    const uint8_t latched = pc::peek(kVideoSegment, offset);
-    pc::poke(kVideoSegment, offset, latched);
+    // Bit mask: only this pixel's bit; set/reset: the colour in all four planes; enable
+    // set/reset for every plane; then a read that fills the latches and a write that stores
+    // set/reset under the mask and the latched bits elsewhere. The platform takes the
+    // sequence as one call.
+    pc::planar_pixel_write(planar_offset(), planar_mask(), color);
 }
 
 uint8_t planar_read_pixel() {

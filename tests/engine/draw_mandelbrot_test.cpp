@@ -45,13 +45,13 @@ void expect_engine_counts(int32_t x0, int32_t y0, int want) {
     uint16_t count = 0xFFFF;
     kalderon::count_rows_plain({columns, rows, 1, 0, 1, 150, &count});
     EXPECT_EQ(count, want) << "plain rows";
-#ifdef KALDERON_HAVE_AVX2_KERNEL
-    if (kalderon::lanes_supported()) {
+    int kernels = 0;
+    const kalderon::NamedKernel* kernel = kalderon::kernels_here(kernels);
+    for (int i = 0; i < kernels; ++i) {
         count = 0xFFFF;
-        kalderon::count_rows_avx2({columns, rows, 1, 0, 1, 150, &count});
-        EXPECT_EQ(count, want) << "lanes";
+        kernel[i].count_rows({columns, rows, 1, 0, 1, 150, &count});
+        EXPECT_EQ(count, want) << kernel[i].name;
     }
-#endif
 }
 
 TEST(DrawMandelbrot, PointsCountAndColour) {

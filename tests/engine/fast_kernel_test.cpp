@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine_machine.h"
@@ -49,17 +51,40 @@ Outcome run(const Screen& s, int16_t limit, uint64_t stop_at) {
 }
 
 struct Way {
-    const char* name;
+    std::string name;
     kalderon::Kernel kernel;
+    kalderon::CountRows lane_kernel;  // for Kernel::lanes
     int helpers;
 };
 
-const Way kWays[] = {
-    {"rows, one thread", kalderon::Kernel::rows, 0},
-    {"rows, three helpers", kalderon::Kernel::rows, 3},
-    {"lanes, one thread", kalderon::Kernel::lanes, 0},
-    {"lanes, all cores", kalderon::Kernel::lanes, -1},
-};
+// The rows worked out ahead one pixel after the other, and every lane kernel this processor
+// runs, each on the drawing thread alone and with helpers.
+std::vector<Way> ways_here() {
+    std::vector<Way> ways = {
+        {"rows, one thread", kalderon::Kernel::rows, nullptr, 0},
+        {"rows, three helpers", kalderon::Kernel::rows, nullptr, 3},
+    };
+    int count = 0;
+    const kalderon::NamedKernel* kernels = kalderon::kernels_here(count);
+    for (int i = 0; i < count; ++i) {
+        if (kernels[i].count_rows == kalderon::count_rows_plain) continue;
+        ways.push_back({std::string(kernels[i].name) + " lanes, one thread", kalderon::Kernel::lanes,
+                        kernels[i].count_rows, 0});
+        ways.push_back({std::string(kernels[i].name) + " lanes, all cores", kalderon::Kernel::lanes,
+                        kernels[i].count_rows, -1});
+    }
+    return ways;
+}
+
+// Which kernels a run compared, in the test's output and in its XML report.
+void record_kernels() {
+    int count = 0;
+    const kalderon::NamedKernel* kernels = kalderon::kernels_here(count);
+    std::string names;
+    for (int i = 0; i < count; ++i) names += (i > 0 ? ", " : "") + std::string(kernels[i].name);
+    std::printf("kernels compared on this processor: %s\n", names.c_str());
+    testing::Test::RecordProperty("kernels", names);
+}
 
 void expect_same(const Outcome& got, const Outcome& want) {
     EXPECT_EQ(got.result, want.result);
@@ -73,12 +98,15 @@ class FastKernel : public testing::Test {
 protected:
     void TearDown() override {
         kalderon::set_kernel(kalderon::Kernel::lanes);
+        kalderon::set_lane_kernel(nullptr);
         kalderon::set_helper_threads(-1);
         kalderon::iteration_limit = 150;
     }
 };
 
 TEST_F(FastKernel, RandomViewsMatchThePlainLoop) {
+    record_kernels();
+    const std::vector<Way> ways = ways_here();
     std::mt19937 random(20240611);
     const Screen modes[] = {kLinear320x200, kPlanar640x480, kBios1024x768};
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -109,9 +137,10 @@ TEST_F(FastKernel, RandomViewsMatchThePlainLoop) {
         ASSERT_EQ(stopped.result, 1);
         ASSERT_EQ(stopped.last_index, full.polls[stop_at - 1]);
 
-        for (const Way& way : kWays) {
+        for (const Way& way : ways) {
             SCOPED_TRACE(way.name);
             kalderon::set_kernel(way.kernel);
+            kalderon::set_lane_kernel(way.lane_kernel);
             kalderon::set_helper_threads(way.helpers);
             expect_same(run(s, limit, 0), full);
             expect_same(run(s, limit, stop_at), stopped);
@@ -121,6 +150,8 @@ TEST_F(FastKernel, RandomViewsMatchThePlainLoop) {
 }
 
 TEST_F(FastKernel, FullScreensMatchThePlainLoop) {
+    record_kernels();
+    const std::vector<Way> ways = ways_here();
     struct Case {
         Screen screen;
         double xmin, xmax, ymin, ymax;
@@ -138,10 +169,50 @@ TEST_F(FastKernel, FullScreensMatchThePlainLoop) {
         const Outcome full = run(c.screen, 150, 0);
         const uint64_t stop_at = full.polls.size() / 2 + 1;
         const Outcome stopped = run(c.screen, 150, stop_at);
-        kalderon::set_kernel(kalderon::Kernel::lanes);
-        kalderon::set_helper_threads(-1);
-        expect_same(run(c.screen, 150, 0), full);
-        expect_same(run(c.screen, 150, stop_at), stopped);
+        for (const Way& way : ways) {
+            if (way.kernel != kalderon::Kernel::lanes || way.helpers == 0) continue;
+            SCOPED_TRACE(way.name);
+            kalderon::set_kernel(way.kernel);
+            kalderon::set_lane_kernel(way.lane_kernel);
+            kalderon::set_helper_threads(way.helpers);
+            expect_same(run(c.screen, 150, 0), full);
+            expect_same(run(c.screen, 150, stop_at), stopped);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each kernel alone on stretches of several rows, from a row other than the first, with fewer
+// pixels than lanes as well as many more, against the plain loop.
+TEST(LaneKernels, RowStretchesMatchThePlainLoop) {
+    record_kernels();
+    std::mt19937 random(7151);
+    int count = 0;
+    const kalderon::NamedKernel* kernels = kalderon::kernels_here(count);
+    std::vector<int32_t> column_x(64), row_y(40);
+    for (int stretch = 0; stretch < 200; ++stretch) {
+        const uint16_t width = static_cast<uint16_t>(1 + random() % column_x.size());
+        const uint16_t first_row = static_cast<uint16_t>(random() % 20);
+        const uint16_t row_count = static_cast<uint16_t>(1 + random() % 20);
+        const int16_t limit = static_cast<int16_t>(2 + random() % 400);
+        // Points around the set, where counts from 0 to the limit all occur.
+        for (int32_t& x : column_x) x = static_cast<int32_t>(random() % (3u << 29)) - (2 << 29);
+        for (int32_t& y : row_y) y = static_cast<int32_t>(random() % (3u << 29)) - (3 << 28);
+        const kalderon::RowWork base{column_x.data(), row_y.data(), width, first_row, row_count, limit, nullptr};
+        std::vector<uint16_t> want(static_cast<size_t>(width) * row_count + 1, 0xABCD);
+        kalderon::RowWork work = base;
+        work.counts = want.data();
+        kalderon::count_rows_plain(work);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(testing::Message() << kernels[i].name << ", stretch " << stretch);
+            std::vector<uint16_t> got(want.size(), 0xABCD);  // the entry past the end stays
+            work.counts = got.data();
+            kernels[i].count_rows(work);
+            ASSERT_EQ(got, want);
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 // The VGA as programs reach it through memory at A000h and the graphics controller ports.
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "machine_fixture.h"
@@ -232,6 +234,111 @@ TEST_F(MachineTest, BusObserverSeesPortsAndGraphicsMemoryInOrder) {
     EXPECT_EQ(events[2].offset, 5);
     EXPECT_EQ(events[3].kind, pc::BusEventKind::memory_read);
     EXPECT_EQ(events[3].value, 0x80) << "bit mask 80h let one bit through";
+}
+
+// planar_pixel_write against the four accesses it stands for, each on a machine of its own
+// from the same start: the same planes, latches, registers and screen memory afterwards, on
+// the direct path (the state the drawing programs leave) and wherever the device state sends
+// it the long way.
+void set_video_mode(uint16_t ax) {
+    pc::Registers r;
+    r.ax = ax;
+    pc::int10(r);
+}
+
+struct PixelDeviceState {
+    const char* name;
+    uint16_t mode;
+    uint8_t mode_register, rotate, map_mask, enable_set_reset;
+};
+
+void expect_same_device(const pc::Machine& got, const pc::Machine& want) {
+    EXPECT_EQ(got.gc.index, want.gc.index);
+    for (int r = 0; r < 9; ++r) EXPECT_EQ(got.gc.reg[r], want.gc.reg[r]) << "register " << r;
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(got.gc.latch[p], want.gc.latch[p]) << "latch " << p;
+    EXPECT_EQ(got.sequencer_map_mask, want.sequencer_map_mask);
+    EXPECT_EQ(got.sequencer_index, want.sequencer_index);
+    EXPECT_EQ(got.video_generation, want.video_generation);
+    EXPECT_TRUE(std::equal(&got.planes[0][0], &got.planes[0][0] + 4 * pc::kPlaneSize, &want.planes[0][0]))
+        << "the planes differ";
+    EXPECT_TRUE(std::equal(got.linear, got.linear + pc::kPlaneSize, want.linear)) << "linear memory differs";
+}
+
+TEST(PlanarPixelWrite, LeavesTheDeviceAsTheFourAccessesDo) {
+    const PixelDeviceState states[] = {
+        {"the drawing programs' state", 0x12, 0x00, 0x00, 0x0F, 0x0F},
+        {"after a mode set", 0x12, 0x00, 0x00, 0x0F, 0x00},
+        {"read mode 1", 0x12, 0x08, 0x00, 0x0F, 0x0F},
+        {"write mode 1", 0x12, 0x01, 0x00, 0x0F, 0x0F},
+        {"write mode 2", 0x12, 0x02, 0x00, 0x0F, 0x0F},
+        {"write mode 3", 0x12, 0x03, 0x00, 0x0F, 0x0F},
+        {"rotated by 3", 0x12, 0x00, 0x03, 0x0F, 0x0F},
+        {"function XOR", 0x12, 0x00, 0x18, 0x0F, 0x0F},
+        {"two planes enabled", 0x12, 0x00, 0x00, 0x05, 0x0F},
+        {"linear mode 13h", 0x13, 0x00, 0x00, 0x0F, 0x0F},
+        {"text mode 03h", 0x03, 0x00, 0x00, 0x0F, 0x0F},
+    };
+    pc::Machine* const general = pc::create_private_machine();
+    pc::Machine* const direct = pc::create_private_machine();
+    std::mt19937 random(6120);
+    for (const PixelDeviceState& st : states) {
+        SCOPED_TRACE(st.name);
+        for (pc::Machine* m : {general, direct}) {
+            pc::attach_machine(m);
+            set_video_mode(st.mode);
+        }
+        // The same memory and registers on both.
+        for (int i = 0; i < 4 * 1024; ++i) {
+            const uint16_t a = static_cast<uint16_t>(random());
+            const int p = static_cast<int>(random() % 4);
+            general->planes[p][a] = direct->planes[p][a] = static_cast<uint8_t>(random());
+            general->linear[a] = direct->linear[a] = static_cast<uint8_t>(random());
+        }
+        for (pc::Machine* m : {general, direct}) {
+            pc::attach_machine(m);
+            gc_write(5, st.mode_register);
+            gc_write(3, st.rotate);
+            gc_write(1, st.enable_set_reset);
+            outp(0x3C4, 2);
+            outp(0x3C5, st.map_mask);
+        }
+        // Runs of pixels along a byte as a pass makes them, and single pixels anywhere with any
+        // mask and any colour byte.
+        for (int pixel = 0; pixel < 400; ++pixel) {
+            const bool run = pixel < 200;
+            const uint16_t offset = run ? static_cast<uint16_t>(1000 + pixel / 8) : static_cast<uint16_t>(random());
+            const uint8_t mask = run ? static_cast<uint8_t>(0x80 >> (pixel & 7)) : static_cast<uint8_t>(random());
+            const uint8_t color = static_cast<uint8_t>(run ? random() % 16 : random());
+            pc::attach_machine(general);
+            gc_write(8, mask);
+            gc_write(0, color);
+            gc_write(1, 0x0F);
+            poke(0xA000, offset, peek(0xA000, offset));
+            pc::attach_machine(direct);
+            pc::planar_pixel_write(offset, mask, color);
+        }
+        expect_same_device(*direct, *general);
+    }
+}
+
+TEST(PlanarPixelWrite, AnObserverSeesTheFourAccesses) {
+    pc::attach_machine(pc::create_private_machine());
+    set_video_mode(0x12);
+    std::vector<pc::BusEvent> events;
+    pc::set_bus_observer(
+        [](const pc::BusEvent& e, void* log) { static_cast<std::vector<pc::BusEvent>*>(log)->push_back(e); }, &events);
+    pc::planar_pixel_write(160, 0x10, 5);
+    pc::set_bus_observer(nullptr, nullptr);
+    ASSERT_EQ(events.size(), 5u);
+    const uint16_t words[3] = {0x1008, 0x0500, 0x0F01};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[i].kind, pc::BusEventKind::port_out_word);
+        EXPECT_EQ(events[i].segment_or_port, 0x3CE);
+        EXPECT_EQ(events[i].value, words[i]);
+    }
+    EXPECT_EQ(events[3].kind, pc::BusEventKind::memory_read);
+    EXPECT_EQ(events[4].kind, pc::BusEventKind::memory_write);
+    EXPECT_EQ(events[4].offset, 160);
 }
 
 }  // namespace
