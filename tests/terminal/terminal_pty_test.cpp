@@ -94,4 +94,53 @@ TEST(TerminalOnPty, GraphicsChoiceFollowsTheVariableAndTheAnswers) {
     }
 }
 
+// Answers to the questions at start that come in time, late (after the front end stopped
+// waiting) or not at all: none reaches the program as keys, keys typed around them do, and a
+// terminal that never answers gets its first screen without waiting longer than the front
+// end's short wait.
+TEST(TerminalOnPty, LateAndAbsentAnswersAreNoKeysAndCostNoWait) {
+    if (!built("pcrun") || !built("pctestprog")) GTEST_SKIP() << "pcrun or pctestprog is not built yet";
+    const std::string kAnswers = "\x1b_Gi=31;OK\x1b\\\x1b[4;520;720t\x1b[?1;0;256S\x1b[?62;4;22c";
+    struct Row {
+        const char* what;
+        std::chrono::milliseconds after;  // when the answers come
+        std::vector<std::string> pieces;  // empty: never
+    };
+    const Row rows[] = {
+        {"in time", 0ms, {kAnswers}},
+        {"late", 400ms, {kAnswers}},
+        {"late, in pieces", 400ms, {kAnswers.substr(0, 20), kAnswers.substr(20, 7), kAnswers.substr(27)}},
+        {"never", 0ms, {}},
+    };
+    const std::string dir = pctest::make_temp_dir();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string transcript = dir + "/transcript";
+        std::filesystem::remove(transcript);
+        PtyTerminal term;
+        std::vector<std::string> argv = pctestprog({"write:ready", "key", "key"});
+        argv.insert(argv.begin() + 1, {"--transcript", transcript});
+        ASSERT_TRUE(term.start(argv, dir, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}));
+        ASSERT_TRUE(term.wait_for([](const std::string& o) { return o.find(kQuestions) != std::string::npos; }, 20s));
+        const PtyTerminal::Clock::time_point asked = PtyTerminal::Clock::now();
+        term.write("a");  // typed while the answers are awaited
+        std::this_thread::sleep_for(r.after);
+        for (const std::string& piece : r.pieces) {
+            term.write(piece);
+            std::this_thread::sleep_for(100ms);  // more than a lone Esc waits for the rest of its keys
+        }
+        ASSERT_TRUE(term.wait_for([](const std::string& o) { return o.find("ready") != std::string::npos; }, 20s));
+        if (r.pieces.empty()) {
+            // The front end waits 150 ms for an answer; a bound four times that catches a
+            // wait for the late answers.
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(PtyTerminal::Clock::now() - asked);
+            EXPECT_LT(waited.count(), 600) << "the first screen came " << waited.count() << " ms after the questions";
+        }
+        std::this_thread::sleep_for(100ms);
+        term.write("b");
+        EXPECT_EQ(term.wait_for_end(20s), 0);
+        EXPECT_EQ(pctest::read_file(transcript), "ready[97][98]");
+    }
+}
+
 }  // namespace
