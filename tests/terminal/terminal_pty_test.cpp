@@ -57,6 +57,8 @@ TEST(TerminalOnPty, GraphicsChoiceFollowsTheVariableAndTheAnswers) {
         const char* value;  // nullptr: not set
         std::string answers;
         Want want;
+        bool asks = true;       // whether the terminal is asked at all
+        const char* env = "";   // more of the environment
     };
     const Row rows[] = {
         {nullptr, kBoth, kitty},  // auto: kitty first
@@ -67,23 +69,27 @@ TEST(TerminalOnPty, GraphicsChoiceFollowsTheVariableAndTheAnswers) {
         {"sixel", kNone, sixel},
         {"kitty", kSixel, kitty},
         {"kitty", "", kitty},
-        {"symbols", kBoth, symbols},
+        {"symbols", kBoth, symbols, false},
         {"pixels", kSixel, sixel},  // unknown: auto
         {"", kNone, symbols},
+        // tmux passes no pictures on: half blocks, unless a protocol is asked for.
+        {"auto", kBoth, symbols, false, "TMUX=/tmp/tmux-0/default,1,0"},
+        {"sixel", kSixel, sixel, true, "TMUX=/tmp/tmux-0/default,1,0"},
     };
     const std::string dir = pctest::make_temp_dir();
     for (const Row& r : rows) {
         const std::string what = std::string(r.value ? r.value : "(not set)") + " with answers \"" +
-                                 (r.answers.empty() ? "" : r.answers.substr(1)) + "\"";
+                                 (r.answers.empty() ? "" : r.answers.substr(1)) + "\" " + r.env;
         SCOPED_TRACE(what);
         std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+        if (r.env[0] != '\0') env.push_back(r.env);
         if (r.value != nullptr) env.push_back(std::string("PC_TERMINAL_GRAPHICS=") + r.value);
         PtyTerminal term;
         ASSERT_TRUE(term.start(pctestprog(picture_then_key()), dir, env));
-        const bool asked = term.wait_for([](const std::string& o) { return o.find(kQuestions) != std::string::npos; }, 3s);
-        // symbols asks nothing; the others ask and get their answer.
-        EXPECT_EQ(asked, r.value == nullptr || std::string(r.value) != "symbols");
-        if (asked && !r.answers.empty()) term.write(r.answers);
+        if (r.asks) {
+            ASSERT_TRUE(term.wait_for([](const std::string& o) { return o.find(kQuestions) != std::string::npos; }, 20s));
+            if (!r.answers.empty()) term.write(r.answers);
+        }
         const char* marker = r.want == sixel ? kSixelStart : r.want == kitty ? kKittyImage : kHalfBlock;
         EXPECT_TRUE(term.wait_for([&](const std::string& o) { return o.find(marker) != std::string::npos; }, 20s))
             << "no " << (r.want == sixel ? "sixel image" : r.want == kitty ? "kitty image" : "half blocks");
@@ -92,6 +98,7 @@ TEST(TerminalOnPty, GraphicsChoiceFollowsTheVariableAndTheAnswers) {
         const std::string out = term.output();
         EXPECT_EQ(out.find(kSixelStart) != std::string::npos, r.want == sixel);
         EXPECT_EQ(out.find(kKittyImage) != std::string::npos, r.want == kitty);
+        EXPECT_EQ(out.find(kQuestions) != std::string::npos, r.asks);
     }
 }
 
