@@ -17,6 +17,4 @@ namespace host {
 void append_symbol_changes(const std::vector<SymbolCell>& now, std::vector<SymbolCell>& shown,
                            const PictureLayout& layout, Depth depth, bool utf8, std::string& out);
 
-void append_utf8(std::string& out, char32_t c);
-
 }  // namespace host

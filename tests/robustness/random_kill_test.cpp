@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pcrun_test.h"
 
 namespace {
@@ -105,24 +104,7 @@ public:
                                          "--timeout", std::to_string(kTimeoutSeconds),
                                          "--keys", s.keys, "--", pctest::bin_dir() + "/" + s.program};
         text.insert(text.end(), s.args.begin(), s.args.end());
-        std::vector<char*> argv;
-        for (std::string& a : text) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pcrun_ = fork();
-        if (pcrun_ == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open("/dev/null", O_WRONLY);
-            const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || out < 0 || err < 0 || chdir(pctest::bin_dir().c_str()) != 0) _exit(126);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
-            unsetenv("PC_MACHINE_FD");
-            unsetenv("PC_TRANSCRIPT_FD");
-            unsetenv("PC_DISPLAY");
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        pcrun_ = pctest::start_child({.argv = text, .workdir = pctest::bin_dir(), .stderr_path = stderr_path});
         started_ = Clock::now();
     }
 

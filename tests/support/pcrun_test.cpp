@@ -1,7 +1,6 @@
 // Running programs through pcrun in tests, and reading what they left behind.
 #include "tests/support/pcrun_test.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 
 #include "host/utf8.h"
 #include "pc/model/font.h"
+#include "tests/support/child_process.h"
 
 namespace pctest {
 namespace {
@@ -109,27 +109,9 @@ RunResult run_pcrun(const std::vector<std::string>& options, const std::string& 
     argv_text.push_back("--");
     argv_text.push_back(program.find('/') == std::string::npos ? bin_dir() + "/" + program : program);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     RunResult result;
-    const pid_t pid = fork();
+    const pid_t pid = start_child({.argv = argv_text, .workdir = dir, .stdout_path = stdout_path, .stderr_path = stderr_path});
     if (pid < 0) throw std::runtime_error("cannot fork to run pcrun");
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        unsetenv("PC_MACHINE_FD");
-        unsetenv("PC_TRANSCRIPT_FD");
-        unsetenv("PC_DISPLAY");
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -31,8 +31,8 @@ std::string base64_decode(const std::string& in) {
 }
 
 // One sixel image: the body between 'q' and ST. Colours are given in per cent.
-Image decode_sixel(const std::string& s) {
-    Image img;
+pctest::Image decode_sixel(const std::string& s) {
+    pctest::Image img;
     size_t i = 0;
     auto number = [&]() {
         int v = 0;
@@ -144,7 +144,7 @@ std::vector<StreamPicture> kitty_pictures(const std::string& output) {
             size != raw.size()) {
             continue;
         }
-        found.push_back({at, first, Image{w, h, std::move(raw)}});
+        found.push_back({at, first, pctest::Image{w, h, std::move(raw)}});
     }
     return found;
 }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal/png_image.h"
+#include "tests/support/png_image.h"
 
 namespace termtest {
 
 struct StreamPicture {
     size_t end = 0;  // the offset just past the picture's last byte
     std::map<std::string, std::string> keys;  // kitty: the control keys of its first chunk
-    Image pixels;
+    pctest::Image pixels;
 };
 
 // Every whole picture of the output, in order; one cut off at the end is left out.

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "tests/support/child_process.h"
+
 extern char** environ;
 
 namespace termtest {
@@ -31,7 +33,8 @@ bool PtyTerminal::start(const std::vector<std::string>& argv, const std::string&
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string v = *e;
         bool dropped = false;
-        for (const char* name : {"TMUX=", "STY=", "KITTY_WINDOW_ID=", "TERM=", "PC_TERMINAL_GRAPHICS=", "PC_DISPLAY="}) {
+        for (const char* name : {"TMUX=", "STY=", "KITTY_WINDOW_ID=", "TERM=", "PC_TERMINAL_GRAPHICS=", "PC_DISPLAY=",
+                                 "PC_MACHINE_FD=", "PC_TRANSCRIPT_FD="}) {
             dropped = dropped || v.rfind(name, 0) == 0;
         }
         if (!dropped) envs.push_back(v);
@@ -114,18 +117,12 @@ void PtyTerminal::resume_reading() { paused_.store(false); }
 
 int PtyTerminal::wait_for_end(std::chrono::milliseconds limit) {
     if (pid_ <= 0) return status_;
-    const Clock::time_point until = Clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            pid_ = -1;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return status_;
-        }
-        if (Clock::now() >= until) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int code = pctest::wait_exit(pid_, limit);
+    if (code != -1) {
+        pid_ = -1;
+        status_ = code;
     }
+    return code;
 }
 
 size_t PtyTerminal::capacity() {

@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "tests/support/pcrun_test.h"
+#include "tests/support/png_image.h"
 #include "tests/terminal/picture_stream.h"
-#include "tests/terminal/png_image.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
 
-using termtest::Image;
+using pctest::Image;
 using termtest::PaneScreen;
 using termtest::TmuxPane;
 
@@ -47,7 +47,7 @@ TEST(KittyPictures, KalderonPicturesDecodeToPcrunsPixels) {
     for (const char* step : {"F4", "Tab"}) {
         SCOPED_TRACE(step);
         pane.send_keys({step});
-        auto want = termtest::read_png_file(dir + (step[0] == 'F' ? "/f4.png" : "/tab.png"));
+        auto want = pctest::read_png_file(dir + (step[0] == 'F' ? "/f4.png" : "/tab.png"));
         ASSERT_TRUE(want);
         std::string why = "no image written";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -164,9 +164,9 @@ TEST(TerminalOnPty, BackedUpTerminalSkipsFramesAndBlocksNothing) {
     auto ref = pctest::run_pcrun({"--keys", "frame:3 shot:" + dir + "/frame.png frame:1 Space"}, "meshview",
                                  {"torus.asc"}, dir);
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
-    auto frame = termtest::read_png_file(dir + "/frame.png");
+    auto frame = pctest::read_png_file(dir + "/frame.png");
     ASSERT_TRUE(frame);
-    auto red_pixels = [](const termtest::Image& img) {
+    auto red_pixels = [](const pctest::Image& img) {
         int n = 0;
         for (size_t i = 0; i < img.rgb.size(); i += 3) n += img.rgb[i] > 150 && img.rgb[i + 1] < 30 && img.rgb[i + 2] < 30;
         return n;
@@ -236,7 +236,7 @@ TEST(TerminalOnPty, BackedUpTerminalSkipsFramesAndBlocksNothing) {
         std::vector<const termtest::StreamPicture*> old, fresh;
         for (const auto& p : all) (p.end <= burst_end ? old : fresh).push_back(&p);
         ASSERT_GE(fresh.size(), 2u) << "no new pictures after reading again";
-        const termtest::Image& latest = fresh.back()->pixels;
+        const pctest::Image& latest = fresh.back()->pixels;
         for (const auto* p : old) EXPECT_NE(p->pixels.rgb, latest.rgb) << "an old frame shown last";
         EXPECT_EQ(latest.width, 640);
         const int red = red_pixels(latest);

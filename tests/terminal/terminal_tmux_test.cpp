@@ -15,6 +15,7 @@
 #include "pc/bios.h"
 #include "pc/model/machine.h"
 #include "tests/support/pcrun_test.h"
+#include "tests/terminal/pane_checks.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
@@ -22,57 +23,11 @@ namespace {
 using termtest::Colour;
 using termtest::PaneScreen;
 using termtest::TmuxPane;
+using termtest::text_difference;
+using termtest::utf8_of;
 
 const std::vector<std::string> kPaneEnv = {"PC_DISPLAY=terminal", "LANG=C.UTF-8",
                                            "LC_ALL=C.UTF-8", "COLORTERM=truecolor"};
-
-// The terminal's colour number for a PC text colour (ANSI order: red is 1, blue 4).
-uint32_t ansi_of(int pc_colour) {
-    static constexpr uint32_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return kAnsi[pc_colour & 7] + (pc_colour & 8);
-}
-
-std::string utf8_of(char32_t c) {
-    PaneScreen s;
-    s.rows = {{termtest::PaneCell{c, {}, {}}}};
-    return s.row_utf8(0);
-}
-
-// How the pane's top-left 80 x 25 cells differ from a text-mode screenshot; "" when they agree
-// in every character, colour and the cursor.
-std::string text_difference(const pctest::Shot& shot, const PaneScreen& pane) {
-    char buf[200];
-    for (int row = 1; row <= pc::kTextRows; ++row) {
-        for (int col = 1; col <= pc::kTextColumns; ++col) {
-            const termtest::PaneCell& cell = pane.at(col - 1, row - 1);
-            char32_t want = shot.ch(col, row);
-            if (cell.ch != want) {
-                std::snprintf(buf, sizeof buf, "row %d column %d: \"%s\" where \"%s\" belongs; row: ",
-                              row, col, utf8_of(cell.ch).c_str(), utf8_of(want).c_str());
-                return buf + pane.row_utf8(row - 1);
-            }
-            uint8_t a = shot.attr(col, row);
-            Colour fg{Colour::indexed, ansi_of(a & 0x0F)}, bg{Colour::indexed, ansi_of((a >> 4) & 7)};
-            if (!(cell.fg == fg) || !(cell.bg == bg)) {
-                std::snprintf(buf, sizeof buf,
-                              "row %d column %d: colours %s on %s where attribute %02X wants %s on %s",
-                              row, col, describe(cell.fg).c_str(), describe(cell.bg).c_str(), a,
-                              describe(fg).c_str(), describe(bg).c_str());
-                return buf;
-            }
-        }
-    }
-    if (shot.cursor_visible != pane.cursor_visible) {
-        return shot.cursor_visible ? "the cursor is hidden" : "the cursor is shown";
-    }
-    if (shot.cursor_visible &&
-        (pane.cursor_x != shot.cursor_col - 1 || pane.cursor_y != shot.cursor_row - 1)) {
-        std::snprintf(buf, sizeof buf, "cursor at column %d row %d, not column %d row %d",
-                      pane.cursor_x + 1, pane.cursor_y + 1, shot.cursor_col, shot.cursor_row);
-        return buf;
-    }
-    return "";
-}
 
 // Waits until the pane shows the screenshot's text screen.
 void expect_pane_shows(TmuxPane& pane, const std::string& shot_path, const char* what) {

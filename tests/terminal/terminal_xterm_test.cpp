@@ -14,25 +14,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using termtest::Image;
+using pctest::Box;
+using pctest::Image;
+using pctest::lit_box;
 using termtest::XtermDisplay;
-
-// Where a picture stands in the window: the box of every pixel that is not black.
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-Box lit_box(const Image& img) {
-    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = img.at(x, y);
-            if (p[0] + p[1] + p[2] == 0) continue;
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        }
-    }
-    if (x1 < 0) return {};
-    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
 
 // Pixels of `ref` that the window at (left, top) shows otherwise; the sixel colours are in
 // per cent, so a channel may be a step of rounding off.
@@ -43,14 +28,7 @@ int mismatches(const Image& win, const Image& ref, int left, int top) {
     int wrong = 0;
     for (int y = 0; y < ref.height; ++y) {
         for (int x = 0; x < ref.width; ++x) {
-            const uint8_t* a = win.at(left + x, top + y);
-            const uint8_t* b = ref.at(x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(a[c] - b[c]) > 3) {
-                    ++wrong;
-                    break;
-                }
-            }
+            if (!pctest::pixels_near(win.at(left + x, top + y), ref.at(x, y), 3)) ++wrong;
         }
     }
     return wrong;
@@ -88,9 +66,9 @@ TEST_F(TerminalInXterm, KalderonPicturesPixelForPixel) {
                                              "/tab.png Tab PgUp shot:" + dir_ + "/box.png Esc"},
                                  "kalderon");
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
-    auto f4 = termtest::read_png_file(dir_ + "/f4.png");
-    auto box = termtest::read_png_file(dir_ + "/box.png");
-    auto tab = termtest::read_png_file(dir_ + "/tab.png");
+    auto f4 = pctest::read_png_file(dir_ + "/f4.png");
+    auto box = pctest::read_png_file(dir_ + "/box.png");
+    auto tab = pctest::read_png_file(dir_ + "/tab.png");
     ASSERT_TRUE(f4 && box && tab);
 
     ASSERT_TRUE(x_->start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--", pctest::bin_dir() + "/kalderon"},
@@ -120,9 +98,10 @@ TEST_F(TerminalInXterm, KalderonPicturesPixelForPixel) {
     int green = -1, text = -1;
     EXPECT_TRUE(wait_for([&](const Image& img) {
         green = text = 0;
+        static constexpr uint8_t kGreen[3] = {0x00, 0xAA, 0x00};
         for (size_t i = 0; i < img.rgb.size(); i += 3) {
             const uint8_t* p = &img.rgb[i];
-            green += std::abs(p[0] - 0x00) <= 3 && std::abs(p[1] - 0xAA) <= 3 && std::abs(p[2] - 0x00) <= 3;
+            green += pctest::pixels_near(p, kGreen, 3);
             text += p[0] > 100 && p[1] > 100 && p[2] > 100;
         }
         return green == 0 && text > 1000;
@@ -140,7 +119,7 @@ TEST_F(TerminalInXterm, MeshviewFrameInPixels) {
     auto ref = pctest::run_pcrun({"--keys", "\"torus.asc\" Enter frame:3 shot:" + dir_ + "/frame.png frame:1 Space"},
                                  "meshview", {}, dir_);
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
-    auto frame = termtest::read_png_file(dir_ + "/frame.png");
+    auto frame = pctest::read_png_file(dir_ + "/frame.png");
     ASSERT_TRUE(frame);
     auto red_pixels = [](const Image& img) {
         int n = 0;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal/png_image.h"
+#include "tests/support/png_image.h"
+#include "tests/support/x_display.h"
 
 namespace termtest {
 
@@ -18,23 +19,24 @@ public:
     // Whether Xvfb, xterm and xdotool are installed.
     static bool available();
     XtermDisplay();   // starts the X server ("" display() when it did not start)
-    ~XtermDisplay();  // ends xterm and the X server
+    ~XtermDisplay();  // ends xterm, then the X server
     XtermDisplay(const XtermDisplay&) = delete;
     XtermDisplay& operator=(const XtermDisplay&) = delete;
 
-    const std::string& display() const { return display_; }
+    const std::string& display() const { return x_.display(); }
     // Starts `xterm -ti vt340` of `columns` x `rows` cells running `argv` in `workdir`, and
     // waits for its window; false when none came.
     bool start(const std::vector<std::string>& argv, const std::string& workdir, int columns, int rows);
     // Focuses the window and types the keys (X key names) there through XTEST.
     bool keys(const std::vector<std::string>& names);
-    std::optional<Image> capture();
+    std::optional<pctest::Image> capture();
     // Whether xterm (and so the program in it) has ended.
     bool ended();
 
 private:
-    std::string display_, window_, dir_;
-    pid_t xvfb_ = -1, xterm_ = -1;
+    pctest::VirtualDisplay x_;
+    std::string window_;
+    pid_t xterm_ = -1;
 };
 
 }  // namespace termtest

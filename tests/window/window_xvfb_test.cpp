@@ -7,18 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <png.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,108 +24,22 @@
 #include "host/window/picture_scaler.h"
 #include "host/window/window_layout.h"
 #include "tests/recording/gif_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/pcrun_test.h"
+#include "tests/support/png_image.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using pctest::find_tool;
+using pctest::Image;
+using pctest::read_png_file;
+using pctest::run_tool;
+using pctest::wait_exit;
 
 bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-// The full path of a tool on PATH, or "".
-std::string find_tool(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && executable(candidate)) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;  // 3 bytes a pixel
-    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-std::optional<Image> read_png(const std::string& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
-    png.format = PNG_FORMAT_RGB;
-    Image img;
-    img.width = static_cast<int>(png.width);
-    img.height = static_cast<int>(png.height);
-    img.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return std::nullopt;
-    }
-    return img;
-}
-
-// A program started with its output into files.
-struct Child {
-    pid_t pid = -1;
-    int exit_code = -1;
-};
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& cwd, const std::string& out_path, const std::string& err_path) {
-    std::vector<std::string> argv_text = args;
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    setpgid(0, 0);  // its own group, so that a stuck run can be ended as a whole
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const char* v : {"PC_MACHINE_FD", "PC_TRANSCRIPT_FD", "PC_DISPLAY", "WAYLAND_DISPLAY"}) {
-        unsetenv(v);
-    }
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
-// Waits up to `limit` for the process to end; its exit code, or -1 (still running).
-int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
-    auto until = Clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0 || Clock::now() >= until) return -1;
-        std::this_thread::sleep_for(50ms);
-    }
-}
-
-// Runs a tool to its end; its standard output, or nullopt when it failed.
-std::optional<std::string> run_tool(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& env) {
-    static const std::string dir = pctest::make_temp_dir();
-    pid_t pid = spawn(args, env, "", dir + "/out", dir + "/err");
-    int code = wait_exit(pid, 20s);
-    if (code < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return std::nullopt;
-    }
-    if (code != 0) return std::nullopt;
-    return pctest::read_file(dir + "/out");
-}
 
 class WindowOnX : public ::testing::Test {
 protected:
@@ -137,61 +47,11 @@ protected:
         xvfb_ = find_tool("Xvfb");
         xdotool_ = find_tool("xdotool");
         if (xvfb_.empty() || xdotool_.empty()) return;
-        // A display number of this process's own: numbers picked by the X server itself
-        // rely on lock files in /tmp that other runs may have removed. Xvfb writes the number
-        // into the pipe once it is ready, or ends when the number is taken.
-        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
-            int number = 1000 + (static_cast<int>(getpid()) * 7 + attempt * 4099) % 40000;
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (access(socket.c_str(), F_OK) == 0) continue;
-            display_ = start_xvfb(number);
-        }
+        x_ = std::make_unique<pctest::VirtualDisplay>("2048x1600x24");
+        display_ = x_->display();
     }
 
-    // Starts Xvfb on display `number`; its name (":N"), or "" when it did not start.
-    static std::string start_xvfb(int number) {
-        int fds[2];
-        if (pipe(fds) != 0) return "";
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string name = ":" + std::to_string(number);
-            std::string fd = std::to_string(fds[1]);
-            // -noreset: the server must not start over whenever its last client leaves (a
-            // tool's short connection), which would cut off a window connecting meanwhile.
-            execl(xvfb_.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                  "2048x1600x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = 0, got = 0;
-        while (got < static_cast<ssize_t>(sizeof buf) - 1 &&
-               (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0) {
-            got += n;
-            if (std::memchr(buf, '\n', static_cast<size_t>(got))) break;
-        }
-        close(fds[0]);
-        if (got <= 0 || std::atoi(buf) != number) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            return "";
-        }
-        xvfb_pid_ = pid;
-        return ":" + std::to_string(number);
-    }
-
-    static void TearDownTestSuite() {
-        if (xvfb_pid_ > 0) {
-            kill(xvfb_pid_, SIGTERM);
-            waitpid(xvfb_pid_, nullptr, 0);
-            xvfb_pid_ = -1;
-        }
-    }
+    static void TearDownTestSuite() { x_.reset(); }
 
     void SetUp() override {
         if (xvfb_.empty() || xdotool_.empty()) {
@@ -204,13 +64,7 @@ protected:
             }
         }
         dir_ = pctest::make_temp_dir();
-        env_ = {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"};
-        // In the sanitizer build: the system libraries behind a window (D-Bus, the GL
-        // driver) keep allocations for the life of the process, which the leak check would
-        // report as ours. Leaks of our own code are checked by the runs without a window.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env_.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
-                       "detect_leaks=0");
+        env_ = {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", pctest::asan_options_without_leak_check()};
     }
 
     void TearDown() override {
@@ -222,7 +76,13 @@ protected:
 
     // Starts `args` (pcrun or a program) on the X display, in the test's folder.
     void start(const std::vector<std::string>& args) {
-        child_ = spawn(args, env_, dir_, dir_ + "/stdout", dir_ + "/stderr");
+        child_ = pctest::start_child({.argv = args,
+                                      .workdir = dir_,
+                                      .stdout_path = dir_ + "/stdout",
+                                      .stderr_path = dir_ + "/stderr",
+                                      .env = env_,
+                                      .unset = {"WAYLAND_DISPLAY"},
+                                      .own_group = true});
         ASSERT_GT(child_, 0);
     }
 
@@ -230,13 +90,8 @@ protected:
 
     // The window of the started process, once it is shown.
     std::string find_window() {
-        auto until = Clock::now() + 20s;
-        while (Clock::now() < until) {
-            auto out = run_tool({xdotool_, "search", "--onlyvisible", "--pid",
-                                 std::to_string(child_)}, env_);
-            if (out && !out->empty()) return out->substr(0, out->find('\n'));
-            if (wait_exit(child_, 100ms) >= 0) break;
-        }
+        std::string id = pctest::wait_for_window(xdotool_, env_, child_, [&] { return wait_exit(child_, 0ms) >= 0; });
+        if (!id.empty()) return id;
         auto all = run_tool({xdotool_, "search", "--name", "."}, env_);
         std::fprintf(stderr, "no window of process %d on %s; windows there: %s\n",
                      static_cast<int>(child_), display_.c_str(), all ? all->c_str() : "none");
@@ -257,43 +112,7 @@ protected:
 
     // The window's pixels as the X server holds them.
     std::optional<Image> capture(const std::string& id) {
-        Display* d = XOpenDisplay(display_.c_str());
-        if (!d) return std::nullopt;
-        // A window that is gone or changing must not end the test through Xlib's handler.
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        std::optional<Image> result;
-        Window w = static_cast<Window>(std::stoul(id));
-        XWindowAttributes a{};
-        if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
-            XImage* xi = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
-                                   static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-            if (xi) {
-                Image img;
-                img.width = a.width;
-                img.height = a.height;
-                img.rgb.resize(static_cast<size_t>(a.width) * a.height * 3);
-                auto channel = [](unsigned long pixel, unsigned long mask) {
-                    if (mask == 0) return uint8_t{0};
-                    int shift = __builtin_ctzl(mask);
-                    unsigned long max = mask >> shift;
-                    return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / max);
-                };
-                for (int y = 0; y < a.height; ++y) {
-                    for (int x = 0; x < a.width; ++x) {
-                        unsigned long p = XGetPixel(xi, x, y);
-                        uint8_t* o = &img.rgb[(static_cast<size_t>(y) * a.width + x) * 3];
-                        o[0] = channel(p, xi->red_mask);
-                        o[1] = channel(p, xi->green_mask);
-                        o[2] = channel(p, xi->blue_mask);
-                    }
-                }
-                XDestroyImage(xi);
-                result = std::move(img);
-            }
-        }
-        XSync(d, False);
-        XSetErrorHandler(previous);
-        XCloseDisplay(d);
+        auto result = pctest::capture_window(display_, id);
         if (result) last_capture_ = *result;
         return result;
     }
@@ -341,14 +160,9 @@ protected:
                 if (x >= skip_x0 && x <= skip_x1 && y >= skip_y0 && y <= skip_y1) continue;
                 const uint8_t* a = win.at(r.x + x, r.y + y);
                 const uint32_t b = shown[static_cast<size_t>(y) * r.w + x];
-                const int want[3] = {static_cast<int>(b >> 16), static_cast<int>((b >> 8) & 0xFF),
-                                     static_cast<int>(b & 0xFF)};
-                for (int c = 0; c < 3; ++c) {
-                    if (std::abs(a[c] - want[c]) > 6) {
-                        ++wrong;
-                        break;
-                    }
-                }
+                const uint8_t want[3] = {static_cast<uint8_t>(b >> 16), static_cast<uint8_t>(b >> 8),
+                                         static_cast<uint8_t>(b)};
+                if (!pctest::pixels_near(a, want, 6)) ++wrong;
             }
         }
         return wrong;
@@ -357,7 +171,7 @@ protected:
     // Waits until the window shows `ref`; fails with the last count of wrong pixels.
     void expect_shows(const std::string& id, const std::string& ref_path, int skip_col = -1,
                       int skip_row = -1, std::chrono::seconds limit = 60s) {
-        auto ref = read_png(ref_path);
+        auto ref = read_png_file(ref_path);
         ASSERT_TRUE(ref) << "no reference picture " << ref_path;
         int wrong = -1;
         auto until = Clock::now() + limit;
@@ -380,8 +194,23 @@ protected:
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     }
 
+    // kalderon in the window through pcrun: F3's picture (dir_/picture.png from reference()),
+    // whose completion rings the bell, then Esc ends it.
+    void ring_kalderons_bell() {
+        start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
+               pctest::bin_dir() + "/kalderon"});
+        std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        keys(id, {"F3"});
+        expect_shows(id, dir_ + "/picture.png");
+        std::this_thread::sleep_for(500ms);  // the bell has rung
+        keys(id, {"Escape"});
+        EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+        child_ = -1;
+    }
+
     static std::string xvfb_, xdotool_, display_;
-    static pid_t xvfb_pid_;
+    static std::unique_ptr<pctest::VirtualDisplay> x_;
     std::string dir_;
     std::vector<std::string> env_;
     pid_t child_ = -1;
@@ -389,7 +218,7 @@ protected:
 };
 
 std::string WindowOnX::xvfb_, WindowOnX::xdotool_, WindowOnX::display_;
-pid_t WindowOnX::xvfb_pid_ = -1;
+std::unique_ptr<pctest::VirtualDisplay> WindowOnX::x_;
 
 // kalderon's help screen, then F4's complete 640 x 480 picture, then the zoom box of PageUp,
 // also in a smaller window, and Esc ends it.
@@ -422,23 +251,6 @@ TEST_F(WindowOnX, KalderonHelpPictureAndZoomBox) {
     child_ = -1;
 }
 
-// The bounding box of the pixels that are not black.
-host::PictureRect lit_area(const Image& img) {
-    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = img.at(x, y);
-            if (p[0] + p[1] + p[2] == 0) continue;
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            x1 = std::max(x1, x);
-            y1 = std::max(y1, y);
-        }
-    }
-    if (x1 < 0) return {};
-    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
 // 640 x 480, 800 x 600 and 1024 x 768 pictures all fill the same 4:3 area of a 1280 x 960
 // window: a higher resolution never gives a smaller picture.
 TEST_F(WindowOnX, EveryModeFillsTheSameArea) {
@@ -459,7 +271,7 @@ TEST_F(WindowOnX, EveryModeFillsTheSameArea) {
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.width);
         const std::string ref_path = dir_ + "/" + std::to_string(m.width) + ".png";
-        auto ref = read_png(ref_path);
+        auto ref = read_png_file(ref_path);
         ASSERT_TRUE(ref);
         ASSERT_EQ(ref->width, m.width);
         ASSERT_EQ(ref->height, m.height);
@@ -470,11 +282,11 @@ TEST_F(WindowOnX, EveryModeFillsTheSameArea) {
         ASSERT_EQ(win->width, 1280);
         ASSERT_EQ(win->height, 960);
         // The picture's lit pixels where the reference's lie, scaled to the whole window.
-        host::PictureRect want = lit_area(*ref), got = lit_area(*win);
+        pctest::Box want = pctest::lit_box(*ref), got = pctest::lit_box(*win);
         EXPECT_NEAR(got.x, want.x * 1280 / m.width, 3);
         EXPECT_NEAR(got.y, want.y * 960 / m.height, 3);
-        EXPECT_NEAR(got.w, want.w * 1280 / m.width, 3);
-        EXPECT_NEAR(got.h, want.h * 960 / m.height, 3);
+        EXPECT_NEAR(got.width, want.width * 1280 / m.width, 3);
+        EXPECT_NEAR(got.height, want.height * 960 / m.height, 3);
         EXPECT_EQ(window_name(id), "kalderon \u2014 " + std::to_string(m.width) + " \u00d7 " +
                                        std::to_string(m.height) + ", 16 colours");
     }
@@ -503,8 +315,8 @@ TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
     auto until = Clock::now() + 10s;
     while (access(shot.c_str(), R_OK) != 0 && Clock::now() < until) std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(200ms);  // the file is complete
-    auto written = read_png(shot);
-    auto ref = read_png(dir_ + "/page.png");
+    auto written = read_png_file(shot);
+    auto ref = read_png_file(dir_ + "/page.png");
     ASSERT_TRUE(written) << "F12 wrote no readable " << shot;
     ASSERT_TRUE(ref);
     EXPECT_EQ(written->width, 640);
@@ -596,16 +408,7 @@ TEST_F(WindowOnX, BellSoundsASquareWave) {
     env_.push_back("SDL_AUDIODRIVER=disk");
     env_.push_back("SDL_DISKAUDIOFILE=" + raw);
     reference("F3 shot:picture.png Esc", "kalderon");
-    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
-           pctest::bin_dir() + "/kalderon"});
-    std::string id = find_window();
-    ASSERT_FALSE(id.empty()) << child_stderr();
-    keys(id, {"F3"});
-    expect_shows(id, dir_ + "/picture.png");
-    std::this_thread::sleep_for(500ms);  // the beep has played
-    keys(id, {"Escape"});
-    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
-    child_ = -1;
+    ASSERT_NO_FATAL_FAILURE(ring_kalderons_bell());
 
     std::string audio = pctest::read_file(raw);
     std::vector<int16_t> samples(audio.size() / 2);
@@ -636,16 +439,7 @@ TEST_F(WindowOnX, NoSoundDeviceNoMessages) {
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "quiet");
         if (verbose) env_.push_back("PC_VERBOSE=1");
-        start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60", "--",
-               pctest::bin_dir() + "/kalderon"});
-        std::string id = find_window();
-        ASSERT_FALSE(id.empty()) << child_stderr();
-        keys(id, {"F3"});
-        expect_shows(id, dir_ + "/picture.png");
-        std::this_thread::sleep_for(500ms);  // the bell has rung
-        keys(id, {"Escape"});
-        EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
-        child_ = -1;
+        ASSERT_NO_FATAL_FAILURE(ring_kalderons_bell());
         const std::string err = child_stderr();
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
         size_t lines = 0;
@@ -712,8 +506,8 @@ TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     child_ = -1;
 
-    const auto page = read_png(dir_ + "/page.png");
-    const auto down = read_png(dir_ + "/down.png");
+    const auto page = read_png_file(dir_ + "/page.png");
+    const auto down = read_png_file(dir_ + "/down.png");
     ASSERT_TRUE(page && down);
     auto same = [](const rectest::GifFrame& f, const Image& ref) {
         if (f.screen_width != ref.width) return false;

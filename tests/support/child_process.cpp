@@ -1,0 +1,48 @@
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace pctest {
+
+pid_t start_child(const ChildSetup& setup) {
+    std::vector<std::string> text = setup.argv;
+    std::vector<char*> argv;
+    for (std::string& a : text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (setup.own_group) setpgid(0, 0);
+    auto output = [](const std::string& path) {
+        return path.empty() ? open("/dev/null", O_WRONLY) : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    };
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = output(setup.stdout_path);
+    const int err = output(setup.stderr_path);
+    if (in < 0 || out < 0 || err < 0 || (!setup.workdir.empty() && chdir(setup.workdir.c_str()) != 0)) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const char* v : {"PC_MACHINE_FD", "PC_TRANSCRIPT_FD", "PC_DISPLAY"}) unsetenv(v);
+    for (const std::string& v : setup.unset) unsetenv(v.c_str());
+    for (const std::string& e : setup.env) putenv(const_cast<char*>(e.c_str()));
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0 || std::chrono::steady_clock::now() >= until) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace pctest

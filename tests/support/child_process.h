@@ -1,0 +1,34 @@
+// Starting a program as a child process of a test, with its standard streams, folder and
+// environment set, and waiting for its end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace pctest {
+
+// What a child is started with; a designated initializer names only what it needs.
+struct ChildSetup {
+    std::vector<std::string> argv = {};       // argv[0] is the program's path
+    std::string workdir = {};                 // "" = the test's own
+    std::string stdout_path = {};             // "" = /dev/null; a file is made or emptied
+    std::string stderr_path = {};             // likewise
+    std::vector<std::string> env = {};        // NAME=value set for the child
+    std::vector<std::string> unset = {};      // names removed besides the machine's own
+    bool own_group = false;                   // its own process group, so that it ends as a whole
+};
+
+// The child's id, or -1 when it could not be started. Standard input is /dev/null, and the
+// machine's variables (PC_MACHINE_FD, PC_TRANSCRIPT_FD, PC_DISPLAY) are removed before `env`
+// is set. A child that cannot open its streams or enter `workdir` ends with 126, one that
+// cannot run the program with 127.
+pid_t start_child(const ChildSetup& setup);
+
+// Waits up to `limit` for `pid` to end: its exit code (128 + the signal when killed), or -1
+// while it still runs or when it is not a child to wait for.
+int wait_exit(pid_t pid, std::chrono::milliseconds limit);
+
+}  // namespace pctest
