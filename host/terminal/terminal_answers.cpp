@@ -5,9 +5,10 @@
 
 namespace host {
 
-void take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
+bool take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
     std::vector<uint8_t> rest;
     size_t i = 0;
+    bool cut_short = false;
     while (i < bytes.size()) {
         if (bytes[i] != 0x1B || i + 1 >= bytes.size()) {
             rest.push_back(bytes[i++]);
@@ -17,7 +18,10 @@ void take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
         if (kind == '_') {  // APC ... ST: the kitty answer
             size_t end = i + 2;
             while (end + 1 < bytes.size() && !(bytes[end] == 0x1B && bytes[end + 1] == '\\')) ++end;
-            if (end + 1 >= bytes.size()) break;  // not all here yet
+            if (end + 1 >= bytes.size()) {  // not all here yet
+                cut_short = true;
+                break;
+            }
             std::string body(bytes.begin() + static_cast<long>(i) + 2, bytes.begin() + static_cast<long>(end));
             if (body.rfind("Gi=31", 0) == 0 && body.find(";OK") != std::string::npos) a.kitty = true;
             i = end + 2;
@@ -26,7 +30,10 @@ void take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
         if (kind == '[') {  // CSI: the device attributes or the text area's size
             size_t end = i + 2;
             while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
-            if (end >= bytes.size()) break;
+            if (end >= bytes.size()) {
+                cut_short = true;
+                break;
+            }
             std::string params(bytes.begin() + static_cast<long>(i) + 2, bytes.begin() + static_cast<long>(end));
             const char final = static_cast<char>(bytes[end]);
             if (final == 'c' && !params.empty() && params[0] == '?') {
@@ -62,6 +69,7 @@ void take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
     }
     rest.insert(rest.end(), bytes.begin() + static_cast<long>(i), bytes.end());
     bytes.swap(rest);
+    return cut_short;
 }
 
 }  // namespace host

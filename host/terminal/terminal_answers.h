@@ -17,7 +17,8 @@ struct TerminalAnswers {
 };
 
 // Takes the whole answers out of `bytes` into `a`; whatever else came (keys typed meanwhile)
-// and an answer not yet complete stay in `bytes`, in order.
-void take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a);
+// and an answer not yet complete stay in `bytes`, in order. True when the bytes end in the
+// start of an answer (or of another sequence) whose rest has not come yet.
+bool take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a);
 
 }  // namespace host

@@ -165,14 +165,15 @@ void choose_pictures(Terminal& t) {
     apply_answers(t);
 }
 
-void take_late_answers(Terminal& t) {
-    if (t.answers_until == Clock::time_point{}) return;
-    take_terminal_answers(t.pending, t.answers);
-    if (!t.answers.primary && Clock::now() < t.answers_until) return;
+bool take_late_answers(Terminal& t) {
+    if (t.answers_until == Clock::time_point{}) return false;
+    const bool cut_short = take_terminal_answers(t.pending, t.answers);
+    if (!t.answers.primary && Clock::now() < t.answers_until) return cut_short;
     t.answers_until = {};
     const Pictures before = t.pictures;
     apply_answers(t);
     if (t.pictures != before) t.full = true;
+    return false;
 }
 
 }  // namespace host

@@ -57,9 +57,10 @@ void read_keys(Terminal& t, int timeout_ms) {
     } else if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         t.input_open = false;
     }
-    take_late_answers(t);
+    // The start of a late answer waits for its rest, however slowly that comes.
+    const bool answer_coming = take_late_answers(t);
     if (!t.pending.empty()) {
-        bool at_rest = Clock::now() - t.last_byte >= kEscDelay;
+        bool at_rest = !answer_coming && Clock::now() - t.last_byte >= kEscDelay;
         std::vector<uint16_t> words;
         size_t used = decode_terminal_keys(t.pending.data(), t.pending.size(), at_rest, words,
                                            &t.described);

@@ -109,8 +109,9 @@ bool choose_ctype(Terminal& t);
 // thread starts, with a short time-out. PC_TERMINAL_GRAPHICS overrides the choice.
 void choose_pictures(Terminal& t);
 // Answers that came after the wait, taken out of the keys read (they are no keys), and the
-// choice made again with them once all are in or the wait for them is over.
-void take_late_answers(Terminal& t);
+// choice made again with them once all are in or the wait for them is over. True while the
+// keys read end in the start of an answer still awaited: its rest may come in a later read.
+bool take_late_answers(Terminal& t);
 
 // --- text cells (terminal_text.cpp) ---
 void choose_glyphs(Terminal& t);

@@ -3,16 +3,15 @@
 // decoded from base64 and zlib into pixels, and compared with pcrun's PNG of the same screen.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <chrono>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "tests/support/pcrun_test.h"
 #include "tests/support/png_image.h"
+#include "tests/terminal/picture_stream.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
@@ -21,81 +20,11 @@ using pctest::Image;
 using termtest::PaneScreen;
 using termtest::TmuxPane;
 
-std::string base64_decode(const std::string& in) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string out;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char c : in) {
-        const int v = value(c);
-        if (v < 0) continue;
-        bits = (bits << 6) | static_cast<uint32_t>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return out;
-}
-
-// The last whole image of the output: its control keys and its pixels.
-struct KittyImage {
-    std::map<std::string, std::string> keys;
-    Image pixels;
-};
-
-std::optional<KittyImage> last_image(const std::string& output) {
-    std::optional<KittyImage> found;
-    size_t at = 0;
-    std::optional<KittyImage> building;
-    std::string data;
-    while ((at = output.find("\x1b_G", at)) != std::string::npos) {
-        const size_t end = output.find("\x1b\\", at);
-        if (end == std::string::npos) break;
-        const std::string body = output.substr(at + 3, end - at - 3);
-        at = end + 2;
-        const size_t semi = body.find(';');
-        const std::string control = body.substr(0, semi);
-        std::map<std::string, std::string> keys;
-        for (size_t p = 0; p < control.size();) {
-            size_t comma = control.find(',', p);
-            if (comma == std::string::npos) comma = control.size();
-            const std::string kv = control.substr(p, comma - p);
-            const size_t eq = kv.find('=');
-            if (eq != std::string::npos) keys[kv.substr(0, eq)] = kv.substr(eq + 1);
-            p = comma + 1;
-        }
-        if (keys["a"] == "T") {
-            building = KittyImage{keys, {}};
-            data.clear();
-        }
-        if (!building || semi == std::string::npos) continue;
-        data += body.substr(semi + 1);
-        if (keys["m"] != "0") continue;
-        const int w = std::stoi(building->keys["s"]), h = std::stoi(building->keys["v"]);
-        const std::string packed = base64_decode(data);
-        std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 3);
-        uLongf size = static_cast<uLongf>(raw.size());
-        if (building->keys["f"] != "24" || building->keys["o"] != "z" ||
-            uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                       static_cast<uLong>(packed.size())) != Z_OK ||
-            size != raw.size()) {
-            building.reset();
-            continue;
-        }
-        building->pixels = Image{w, h, std::move(raw)};
-        found = std::move(building);
-        building.reset();
-    }
-    return found;
+// The last whole image of the output.
+std::optional<termtest::StreamPicture> last_image(const std::string& output) {
+    auto all = termtest::kitty_pictures(output);
+    if (all.empty()) return std::nullopt;
+    return std::move(all.back());
 }
 
 TEST(KittyPictures, KalderonPicturesDecodeToPcrunsPixels) {

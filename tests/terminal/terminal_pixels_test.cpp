@@ -173,6 +173,7 @@ TEST(TerminalAnswers, SixelKittyAndTheTextAreaAmongKeys) {
         bool primary, sixel, kitty;
         int width, height;
         std::string rest;
+        bool cut_short = false;  // an answer cut off at the end waits for its rest
     };
     const Row rows[] = {
         {"\x1b[?62;4;6;22c", true, true, false, 0, 0, ""},
@@ -182,12 +183,15 @@ TEST(TerminalAnswers, SixelKittyAndTheTextAreaAmongKeys) {
         {"\x1b_Gi=31;ENOTSUPPORTED:x\x1b\\\x1b[?62c", true, false, false, 0, 0, ""},
         // Keys typed meanwhile stay, in order; an answer not yet whole waits.
         {"a\x1b[A\x1b[?62;4c", true, true, false, 0, 0, "a\x1b[A"},
-        {"b\x1b[?62;4", false, false, false, 0, 0, "b\x1b[?62;4"},
+        {"b\x1b[?62;4", false, false, false, 0, 0, "b\x1b[?62;4", true},
+        {"c\x1b_Gi=31;O", false, false, false, 0, 0, "c\x1b_Gi=31;O", true},
+        {"\x1b", false, false, false, 0, 0, "\x1b"},  // a lone Esc is a key
     };
     for (const Row& r : rows) {
         std::vector<uint8_t> bytes(r.bytes.begin(), r.bytes.end());
         host::TerminalAnswers a;
-        host::take_terminal_answers(bytes, a);
+        const bool cut_short = host::take_terminal_answers(bytes, a);
+        EXPECT_EQ(cut_short, r.cut_short) << r.bytes.substr(1);
         EXPECT_EQ(a.primary, r.primary) << r.bytes.substr(1);
         EXPECT_EQ(a.sixel, r.sixel) << r.bytes.substr(1);
         EXPECT_EQ(a.kitty, r.kitty) << r.bytes.substr(1);
