@@ -30,6 +30,7 @@
 #include "host/window/window_recording.h"
 #include "host/window/window_screenshot.h"
 #include "host/window/window_title.h"
+#include "host/window/window_x11_errors.h"
 #include "host/window/window_x11_title.h"
 #include "pc/model/display.h"
 #include "pc/model/render.h"
@@ -409,6 +410,7 @@ void prepare_sdl() {
 void* window_thread(void* arg) {
     Window& w = *static_cast<Window*>(arg);
     prepare_sdl();
+    pass_errors_of_gone_windows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_start(w, -1);
         return nullptr;
