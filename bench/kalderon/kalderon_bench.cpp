@@ -177,12 +177,18 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
 }
 
 // The counts alone, without drawing: the kernels' own speed on one core.
-void run_kernel(benchmark::State& state, View v, kalderon::CountRows count_rows) {
+void run_kernel(benchmark::State& state, View v, kalderon::CountRows count_rows, bool by_rows) {
     prepare(kBios, v);
     static uint16_t counts[1024 * 768];
-    const kalderon::RowWork work{kalderon::column_x, kalderon::row_y, kBios.width, 0, kBios.height, 150, counts};
     for (auto _ : state) {
-        count_rows(work);
+        if (by_rows) {
+            for (uint16_t row = 0; row < kBios.height; ++row) {
+                count_rows(kalderon::RowWork{kalderon::column_x, kalderon::row_y, kBios.width, row, 1, 150,
+                                             counts + row * kBios.width});
+            }
+        } else {
+            count_rows(kalderon::RowWork{kalderon::column_x, kalderon::row_y, kBios.width, 0, kBios.height, 150, counts});
+        }
         benchmark::DoNotOptimize(counts[0]);
     }
     report(state, kBios, iterations_of_view(), 1);
@@ -194,10 +200,12 @@ void register_cases() {
     const kalderon::NamedKernel* kernels = kalderon::kernels_here(kernel_count);
     for (const char* view : {"full_set", "boundary"}) {
         for (int i = 0; i < kernel_count; ++i) {
-            const std::string name = std::string("kernel/") + view + "/" + kernels[i].name;
-            benchmark::RegisterBenchmark(name.c_str(), run_kernel, view[0] == 'f' ? kFullSet : kBoundary,
-                                         kernels[i].count_rows)
-                ->Unit(benchmark::kMillisecond);
+            for (bool by_rows : {false, true}) {
+                const std::string name = std::string(by_rows ? "kernel_by_rows/" : "kernel/") + view + "/" + kernels[i].name;
+                benchmark::RegisterBenchmark(name.c_str(), run_kernel, view[0] == 'f' ? kFullSet : kBoundary,
+                                             kernels[i].count_rows, by_rows)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     struct Case {

@@ -28,14 +28,16 @@ struct KernelList {
         if (__builtin_cpu_supports("avx2")) {
             add("avx2", count_rows_avx2);
             add("avx2 as avx512", count_rows_avx2_as_avx512);
-            add("avx2 as avx512 24 lanes", count_rows_avx2_as_avx512_24);
+            add("avx2 as avx512 16 lanes", count_rows_avx2_as_avx512_16);
+            add("avx2 as avx512 32 lanes", count_rows_avx2_as_avx512_32);
             add("avx2 as avx512 narrow", count_rows_avx2_as_avx512_narrow);
             best = count_rows_avx2;
         }
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) {
             add("avx512", count_rows_avx512);
-            add("avx512 24 lanes", count_rows_avx512_24);
+            add("avx512 16 lanes", count_rows_avx512_16);
+            add("avx512 32 lanes", count_rows_avx512_32);
             add("avx512 narrow", count_rows_avx512_narrow);
             best = count_rows_avx512;
         }

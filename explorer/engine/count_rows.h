@@ -29,13 +29,15 @@ void count_rows_plain(const RowWork& work);
 // (count_rows_lanes.h), compiled for each instruction set; each only for processors that
 // have it.
 void count_rows_avx2(const RowWork& work);           // AVX2: 12 lanes, three 256-bit vectors
-void count_rows_avx512(const RowWork& work);         // AVX-512: 16 lanes, two 512-bit vectors
-void count_rows_avx512_24(const RowWork& work);      // AVX-512: 24 lanes, three 512-bit vectors
+void count_rows_avx512(const RowWork& work);         // AVX-512: 48 lanes, six 512-bit vectors
+void count_rows_avx512_16(const RowWork& work);      // AVX-512: 16 lanes, two 512-bit vectors
+void count_rows_avx512_32(const RowWork& work);      // AVX-512: 32 lanes, four 512-bit vectors
 void count_rows_avx512_narrow(const RowWork& work);  // AVX-512: 20 lanes, five 256-bit vectors
 // The lanes, vectors and batches of each AVX-512 kernel compiled for AVX2: slower than
 // count_rows_avx2, there so that the wider kernels' logic is tested without AVX-512.
 void count_rows_avx2_as_avx512(const RowWork& work);
-void count_rows_avx2_as_avx512_24(const RowWork& work);
+void count_rows_avx2_as_avx512_16(const RowWork& work);
+void count_rows_avx2_as_avx512_32(const RowWork& work);
 void count_rows_avx2_as_avx512_narrow(const RowWork& work);
 #endif
 

@@ -62,8 +62,9 @@ struct EightWide {
 // lanes have finished (the fastest on both views of the benchmark).
 void count_rows_avx2(const RowWork& work) { LaneKernel<Avx2, 3, 12>::count(work); }
 
-void count_rows_avx2_as_avx512(const RowWork& work) { LaneKernel<EightWide, 2, 16>::count(work); }
-void count_rows_avx2_as_avx512_24(const RowWork& work) { LaneKernel<EightWide, 3, 24>::count(work); }
+void count_rows_avx2_as_avx512(const RowWork& work) { LaneKernel<EightWide, 6, 48>::count(work); }
+void count_rows_avx2_as_avx512_16(const RowWork& work) { LaneKernel<EightWide, 2, 16>::count(work); }
+void count_rows_avx2_as_avx512_32(const RowWork& work) { LaneKernel<EightWide, 4, 32>::count(work); }
 void count_rows_avx2_as_avx512_narrow(const RowWork& work) { LaneKernel<Avx2, 5, 20>::count(work); }
 
 }  // namespace kalderon

@@ -50,11 +50,14 @@ struct Avx512Narrow {
 
 }  // namespace
 
-// Sixteen lanes in two vectors, refilled when all have finished.
-void count_rows_avx512(const RowWork& work) { LaneKernel<Avx512, 2, 16>::count(work); }
+// Forty-eight lanes in six vectors, refilled when all have finished: the fastest layout at
+// the boundary and as fast as any on the full set (bench/README.md).
+void count_rows_avx512(const RowWork& work) { LaneKernel<Avx512, 6, 48>::count(work); }
 
-// Alternatives for measuring: 24 lanes in three 512-bit vectors; 20 lanes in five 256-bit ones.
-void count_rows_avx512_24(const RowWork& work) { LaneKernel<Avx512, 3, 24>::count(work); }
+// Alternatives for measuring: 16 and 32 lanes in two and four 512-bit vectors; 20 lanes in
+// five 256-bit ones.
+void count_rows_avx512_16(const RowWork& work) { LaneKernel<Avx512, 2, 16>::count(work); }
+void count_rows_avx512_32(const RowWork& work) { LaneKernel<Avx512, 4, 32>::count(work); }
 void count_rows_avx512_narrow(const RowWork& work) { LaneKernel<Avx512Narrow, 5, 20>::count(work); }
 
 }  // namespace kalderon
