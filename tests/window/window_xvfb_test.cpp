@@ -376,7 +376,9 @@ void close_window(const std::string& display, const std::string& id) {
     XCloseDisplay(d);
 }
 
-// Closing the window ends the programs at once, whether pcrun or the program itself owns it.
+// Closing the window ends the programs at once, whether pcrun or the program itself owns it,
+// with exit code 0 every time (the window's last X messages may reach the server after it is
+// gone: closed several times, so that such a late error shows).
 TEST_F(WindowOnX, ClosingTheWindowEndsTheProgram) {
     std::string topic = pctest::bin_dir() + "/text01.tp";
     if (access(topic.c_str(), R_OK) != 0) GTEST_SKIP() << "the topic file text01.tp is not built yet";
@@ -389,15 +391,17 @@ TEST_F(WindowOnX, ClosingTheWindowEndsTheProgram) {
         {"lektor alone", {pctest::bin_dir() + "/lektor", topic}},
     };
     env_.push_back("PC_DISPLAY=window");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        start(c.args);
-        std::string id = find_window();
-        ASSERT_FALSE(id.empty()) << child_stderr();
-        std::this_thread::sleep_for(300ms);  // the program is waiting for a key
-        close_window(display_, id);
-        EXPECT_EQ(wait_exit(child_, 5s), 0) << child_stderr();
-        child_ = -1;
+    for (int round = 1; round <= 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+            start(c.args);
+            std::string id = find_window();
+            ASSERT_FALSE(id.empty()) << child_stderr();
+            std::this_thread::sleep_for(300ms);  // the program is waiting for a key
+            close_window(display_, id);
+            EXPECT_EQ(wait_exit(child_, 5s), 0) << child_stderr();
+            child_ = -1;
+        }
     }
 }
 
