@@ -180,14 +180,11 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
 void run_kernel(benchmark::State& state, View v, kalderon::CountRows count_rows, bool by_rows) {
     prepare(kBios, v);
     static uint16_t counts[1024 * 768];
+    const uint16_t rows_a_work = by_rows ? 1 : kBios.height;
     for (auto _ : state) {
-        if (by_rows) {
-            for (uint16_t row = 0; row < kBios.height; ++row) {
-                count_rows(kalderon::RowWork{kalderon::column_x, kalderon::row_y, kBios.width, row, 1, 150,
-                                             counts + row * kBios.width});
-            }
-        } else {
-            count_rows(kalderon::RowWork{kalderon::column_x, kalderon::row_y, kBios.width, 0, kBios.height, 150, counts});
+        for (uint16_t row = 0; row < kBios.height; row += rows_a_work) {
+            count_rows(kalderon::RowWork{kalderon::column_x, kalderon::row_y, kBios.width, row, rows_a_work, 150,
+                                         counts + row * kBios.width});
         }
         benchmark::DoNotOptimize(counts[0]);
     }

@@ -1,7 +1,6 @@
 #include "host/window/window_x11_errors.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include <SDL.h>  // SDL_VIDEO_DRIVER_X11
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
