@@ -1,0 +1,36 @@
+# The four programs as modules of one browser page, in build-web/site/ with the page, the
+# topic files and the sample meshes: `./run web` makes it (emcmake), any static web server
+# serves it. Single-threaded: the page needs no special headers.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+set(CMAKE_EXECUTABLE_SUFFIX ".js")
+
+# One thread: the engine's helper threads are not started in the page.
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+add_subdirectory(pc)
+add_subdirectory(host)
+add_subdirectory(explorer)
+add_subdirectory(meshview)
+add_subdirectory(viewer)
+add_subdirectory(menu)
+add_subdirectory(data)
+foreach(program kalderon meshview lektor tutormenu)
+  pc_page_program(${program})
+endforeach()
+
+# The page itself, and the list of the files of its DOS folder.
+get_directory_property(PC_DOS_FILES DIRECTORY ${PROJECT_SOURCE_DIR}/data DEFINITION TOPIC_FILES)
+list(JOIN PC_DOS_FILES "\", \"" PC_DOS_FILE_LIST)
+file(WRITE ${CMAKE_BINARY_DIR}/dos_files.json.in "[\"${PC_DOS_FILE_LIST}\"]\n")
+configure_file(${CMAKE_BINARY_DIR}/dos_files.json.in ${CMAKE_BINARY_DIR}/site/dos_files.json COPYONLY)
+file(GLOB PC_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/page/*)
+set(PC_PAGE_OUTPUTS)
+foreach(file ${PC_PAGE_FILES})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${CMAKE_BINARY_DIR}/site/${name}
+    DEPENDS ${file}
+    COMMENT "Copying ${name}")
+  list(APPEND PC_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/site/${name})
+endforeach()
+add_custom_target(page ALL DEPENDS ${PC_PAGE_OUTPUTS})
