@@ -42,7 +42,8 @@ struct Page {
     std::unique_ptr<ScriptPlayer> player;
 };
 
-Page g_page;
+// Never destroyed: the page still reads the last picture after the program has ended.
+Page& g_page = *new Page;
 
 EM_JS(void, page_script_ended, (), {
     if (Module.pcScriptEnded) Module.pcScriptEnded();

@@ -23,6 +23,7 @@ const pc = {
     cursorOn: true,     // the blink phase of the picture in the canvas
     firstPictureMs: null,
     recording: null,
+    askBeforeLeaving: true,  // while a person uses a running program
 };
 window.pc = pc;
 
@@ -82,6 +83,7 @@ function startInstance(name, argv, image, id, script) {
             if (settled) return;
             settled = true;
             drawFrom(mod, true);
+            mod.pcEnded = true;
             const at = mod.pcMachineAt;
             const machine = at ? mod.HEAPU8.slice(at, at + mod.pcMachineSize) : null;
             let rest = "";
@@ -146,7 +148,7 @@ async function runFirst(name, argv, script) {
 // --- the picture ---
 
 function drawFrom(mod, cursorOn) {
-    if (!mod || !mod.pcMachineAt || !mod._pc_page_frame) return false;
+    if (!mod || mod.pcEnded || !mod.pcMachineAt || !mod._pc_page_frame) return false;
     if (!mod._pc_page_frame(cursorOn ? 1 : 0)) return false;
     const width = mod._pc_page_width(), height = mod._pc_page_height();
     if (canvas.width !== width || canvas.height !== height) {
@@ -330,10 +332,14 @@ document.getElementById("shot").addEventListener("click", saveShot);
 document.getElementById("record").addEventListener("click", toggleRecording);
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 window.addEventListener("resize", layout);
+// A program that ends inside a resumed wait ends by an ExitStatus thrown through its promise.
+window.addEventListener("unhandledrejection", e => {
+    if (e.reason && e.reason.name === "ExitStatus") e.preventDefault();
+});
 document.addEventListener("fullscreenchange", layout);
 window.addEventListener("beforeunload", e => {
     // Ctrl-W is the browser's: a running program asks before the page goes.
-    if (pc.stack.length && pc.ended === null && pc.scriptDone) e.preventDefault();
+    if (pc.askBeforeLeaving && pc.stack.length && pc.ended === null && pc.scriptDone) e.preventDefault();
 });
 
 document.getElementById("chooser").addEventListener("submit", e => {
