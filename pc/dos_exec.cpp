@@ -72,8 +72,11 @@ void note_not_started(const char* path, const char* tried, uint16_t error) {
     const ProgramState& p = program_state();
     const char* why = error == kAccessDenied ? "not an executable file" : "no such file";
     char note[kEndNoteSize];
-    std::snprintf(note, sizeof note, "%s: cannot start %s: looked for %s: %s", p.name, path,
-                  tried, why);
+    // A longer note is cut short.
+    if (std::snprintf(note, sizeof note, "%s: cannot start %s: looked for %s: %s", p.name, path,
+                      tried, why) < 0) {
+        return;
+    }
     if (!p.started) {
         std::fprintf(stderr, "%s\n", note);
         return;

@@ -75,7 +75,7 @@ constexpr int kMaxGraphicsTextRows = kMaxFramebufferHeight / 8;      // 8-line g
 constexpr int kMaxGraphicsTextColumns = kMaxFramebufferWidth / 8;
 
 constexpr int kEndNotes = 4;
-constexpr size_t kEndNoteSize = 240;
+constexpr size_t kEndNoteSize = 1024;
 
 // What a scripted host (pcrun) and the program tell each other. The program side is in
 // host_link.cpp; pcrun answers. Unused (`scripted` = 0) when the machine is shown to a person.
