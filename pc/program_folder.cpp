@@ -4,10 +4,10 @@
 #include "pc/program_folder.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+
+#include "pc/model/os.h"
 
 #ifndef PC_SHARE_FROM_BIN
 #define PC_SHARE_FROM_BIN "../share/pcrevival"
@@ -23,22 +23,7 @@ bool is_folder(const char* path) {
 
 }  // namespace
 
-const char* own_folder() {
-    static char folder[kMaxFolder];
-    static bool known = false;
-    if (!known) {
-        known = true;
-        const ssize_t n = readlink("/proc/self/exe", folder, sizeof folder - 1);
-        folder[n > 0 ? n : 0] = '\0';
-        char* slash = std::strrchr(folder, '/');
-        if (slash == nullptr) {
-            folder[0] = '\0';
-        } else {
-            slash[slash == folder ? 1 : 0] = '\0';  // "/prog" lies in "/"
-        }
-    }
-    return folder;
-}
+const char* own_folder() { return os::program_folder(); }
 
 const char* shipped_files_folder() {
     static char folder[kMaxFolder];
