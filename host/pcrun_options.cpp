@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/pcrun_help.h"
 #include "host/screenshot.h"
 
 namespace host {
@@ -179,6 +180,11 @@ RunOptions parse_run_options(int argc, char** argv) {
         }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(kPcrunHelp, stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::fputs(kPcrunVersion, stdout);
             std::exit(0);
         }
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;  // the program
