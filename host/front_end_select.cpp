@@ -6,7 +6,8 @@
 // machine's clock is virtual: frames pass only as the program waits for them.
 //
 // Closing prints the last text screen to standard output after the window or the terminal
-// has been given back, so an end screen or an error report stays visible.
+// has been given back, so an end screen or an error report stays visible, and then the
+// machine's end notes to standard error.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "host/last_screen.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
+#include "pc/model/machine.h"
 
 namespace pc {
 namespace {
@@ -100,6 +102,12 @@ void close_front_end(Machine& m) {
         std::fflush(stdout);
         signal(SIGPIPE, previous);
     }
+    std::fflush(stdout);
+    MachineLock lock(m);
+    for (int i = 0; i < m.end_note_count && i < kEndNotes; ++i) {
+        std::fprintf(stderr, "%s\n", m.end_notes[i]);
+    }
+    m.end_note_count = 0;
 }
 
 }  // namespace pc

@@ -96,4 +96,12 @@ bool push_key_locked(Machine& m, uint16_t word) {
     return true;
 }
 
+void add_end_note(Machine& m, const char* text) {
+    if (m.end_note_count >= kEndNotes) return;
+    char* note = m.end_notes[m.end_note_count++];
+    size_t n = 0;
+    for (; text[n] != '\0' && text[n] != '\n' && n + 1 < kEndNoteSize; ++n) note[n] = text[n];
+    note[n] = '\0';
+}
+
 }  // namespace pc

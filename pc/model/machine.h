@@ -74,6 +74,9 @@ constexpr int kMaxFramebufferHeight = 768;
 constexpr int kMaxGraphicsTextRows = kMaxFramebufferHeight / 8;      // 8-line glyphs
 constexpr int kMaxGraphicsTextColumns = kMaxFramebufferWidth / 8;
 
+constexpr int kEndNotes = 4;
+constexpr size_t kEndNoteSize = 1024;
+
 // What a scripted host (pcrun) and the program tell each other. The program side is in
 // host_link.cpp; pcrun answers. Unused (`scripted` = 0) when the machine is shown to a person.
 struct HostLink {
@@ -149,6 +152,10 @@ struct Machine {
     char program_name[32];      // the first program's name, for a window title
     int32_t program_pids[8];    // atomic; processes of the programs running, parent first (0: free)
     HostLink link;
+    // Lines for standard error once the front end has given the terminal back (a program
+    // that could not be started, what a run-time error means), in the order they came.
+    char end_notes[kEndNotes][kEndNoteSize];
+    uint8_t end_note_count;
 };
 
 constexpr uint32_t kMachineMagic = 0x31435050;  // "PPC1"
@@ -184,6 +191,10 @@ void wait_for_signal(Machine& m, int ms);
 // Puts a word into the BIOS keyboard buffer and wakes the waiting parties (lock held).
 // False when the buffer is full: the key is lost, as on a PC.
 bool push_key_locked(Machine& m, uint16_t word);
+
+// Keeps `text` (one line, cut to kEndNoteSize - 1 bytes) to be told on standard error when
+// the front end closes (lock held). Notes beyond kEndNotes are dropped.
+void add_end_note(Machine& m, const char* text);
 
 // A store into video memory by the program's pixel paths, without the lock (see the lock
 // rule above), and a raise of the generation that tells front ends to look again.
