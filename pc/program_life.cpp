@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "pc/dos.h"
-#include "pc/host_link.h"
+#include "pc/runner_reports.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
 #include "pc/program.h"
@@ -70,7 +70,7 @@ void join_program_list(Machine& m, ProgramState& p) {
             return;
         }
     }
-    // Eight programs deep: dos_exec refuses deeper, so this takes a race; run unlisted.
+    // kMaxProgramProcesses deep: dos_exec refuses deeper, so this takes a race; run unlisted.
 }
 
 // The process that shows the machine ends everything when the front end was closed and the
@@ -99,7 +99,6 @@ void leave_machine(Machine& m) {
     ProgramState& p = program_state();
     p.ended = true;
     deregister_program(m, static_cast<int>(getpid()));
-    if (p.first) m.finished = 1;
     signal_change(m);
     unlock_machine(m);
     if (p.owns_front_end) {
@@ -150,7 +149,7 @@ void start(int argc, char** argv, const char* name) {
     if (own_machine) {
         {
             MachineLock lock(*m);
-            std::snprintf(m->program_name, sizeof m->program_name, "%s", p.name);
+            set_program_name(*m, p.name);
         }
         open_front_end(*m, std::getenv("PC_DISPLAY"));
         p.owns_front_end = true;
@@ -161,9 +160,9 @@ void start(int argc, char** argv, const char* name) {
     std::atexit(end_at_exit);
 }
 
-void end_program(Machine& m, int code, bool report_exit) {
+void end_program(Machine& m, int code, bool tell_runner) {
     ProgramState& p = program_state();
-    if (p.first && report_exit) link_exit(m, code);
+    if (p.first && tell_runner) report_exit(m, code);
     leave_machine(m);
     std::fflush(nullptr);
     std::exit(code);

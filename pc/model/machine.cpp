@@ -72,7 +72,7 @@ void power_on(Machine& m) {
     m.bios_keyboard_flags_96 = 0x10;  // enhanced keyboard installed
     m.display = DisplayKind::none;
     m.clock_origin_ns = monotonic_ns();
-    m.link = HostLink{};
+    m.runner = RunnerLink{};
 
     set_video_mode(m, *find_video_mode(0x0003, 0), true);
 }
@@ -147,15 +147,6 @@ void wait_for_signal(Machine& m, int ms) {
     const uint32_t seen = __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE);
     timespec timeout{ms / 1000, (ms % 1000) * 1000000L};
     syscall(SYS_futex, &m.change_seq, FUTEX_WAIT, seen, &timeout, nullptr, 0);
-}
-
-bool push_key_locked(Machine& m, uint16_t word) {
-    const uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % kKeyRingSize);
-    if (next == m.key_head % kKeyRingSize) return false;  // full: the key is lost
-    m.key_ring[m.key_tail % kKeyRingSize] = word;
-    m.key_tail = next;
-    signal_change(m);
-    return true;
 }
 
 }  // namespace pc

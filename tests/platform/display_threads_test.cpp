@@ -1,11 +1,14 @@
 // A front end takes snapshots on its own thread while the program draws on another: every
 // way a program changes the screen (mode sets, BIOS pixels, stores to A000h and B800h,
 // console text, teletype over graphics, the bell, the graphics library) against take_snapshot, video_generation
-// and push_key. Run under ThreadSanitizer, this is the proof that the lock rule holds; in
-// the other builds it checks that the snapshots stay whole.
+// and push_key; and the front end closed (quit_machine) while the program waits for a key,
+// tests for one and waits for the retrace on the real clock. Run under ThreadSanitizer, this
+// is the proof that the lock rule holds; in the other builds it checks that the snapshots
+// stay whole and the waits end.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -147,6 +150,43 @@ TEST_F(DisplayThreads, SnapshotsWhileAProgramDraws) {
     pc::take_snapshot(*m, *screen);
     EXPECT_EQ(screen->bells, 3u * static_cast<uint32_t>(rounds));
     EXPECT_GT(snapshots, 0);
+}
+
+// A shown machine (real clock, key tests that pause when they spin): the front end's thread
+// types and closes it while the program's thread waits for keys, tests for them and waits for
+// retraces. The program here is no started program, so the close does not end it: each wait
+// simply goes on to its end (a key, an answer, a retrace), before and after the close.
+TEST_F(DisplayThreads, QuitWhileTheProgramWaits) {
+    pc::set_display(*m, pc::DisplayKind::window);
+    constexpr int kRounds = 6;
+    std::atomic<int> keys_taken{0};
+    std::atomic<bool> waiting_for_key{false};
+    std::thread program([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < 200; ++i) {  // spinning key tests: they pause
+                pc::Registers r;
+                r.ax = 0x1100;
+                pc::int16(r);
+            }
+            for (int i = 0; i < 4; ++i) pc::inp(0x3DA);  // on the real clock: sleeps to the edges
+            waiting_for_key.store(true);
+            pc::Registers r;
+            r.ax = 0x1000;
+            pc::int16(r);  // waits for the front end's key
+            waiting_for_key.store(false);
+            if (r.ax == pc::char_word('q')) keys_taken.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < kRounds; ++round) {
+        while (!waiting_for_key.load()) std::this_thread::yield();
+        if (round == kRounds / 2) pc::quit_machine(*m);  // in the middle: waits before and after
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pc::push_key(*m, pc::char_word('q'));
+        while (waiting_for_key.load()) std::this_thread::yield();
+    }
+    program.join();
+    EXPECT_EQ(keys_taken.load(), kRounds);
+    EXPECT_TRUE(pc::quit_requested(*m));
 }
 
 }  // namespace
