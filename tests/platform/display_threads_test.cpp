@@ -153,40 +153,49 @@ TEST_F(DisplayThreads, SnapshotsWhileAProgramDraws) {
 }
 
 // A shown machine (real clock, key tests that pause when they spin): the front end's thread
-// types and closes it while the program's thread waits for keys, tests for them and waits for
-// retraces. The program here is no started program, so the close does not end it: each wait
-// simply goes on to its end (a key, an answer, a retrace), before and after the close.
+// types and closes it (quit_machine) while the program's thread tests for keys, waits for
+// retraces and waits for a key, once in each. The program here is no started program, so the
+// close does not end it: every wait goes on to its end (a key, a retrace) before and after.
 TEST_F(DisplayThreads, QuitWhileTheProgramWaits) {
-    pc::set_display(*m, pc::DisplayKind::window);
-    constexpr int kRounds = 6;
-    std::atomic<int> keys_taken{0};
-    std::atomic<bool> waiting_for_key{false};
-    std::thread program([&] {
-        for (int round = 0; round < kRounds; ++round) {
-            for (int i = 0; i < 200; ++i) {  // spinning key tests: they pause
+    enum Phase { testing_keys = 1, waiting_for_retraces = 2, waiting_for_a_key = 3 };
+    constexpr int kRounds = 3;
+    for (const int quit_in : {testing_keys, waiting_for_retraces, waiting_for_a_key}) {
+        SCOPED_TRACE(quit_in);
+        pc::Machine* shown = pc::create_private_machine();
+        pc::attach_machine(shown);
+        pc::set_display(*shown, pc::DisplayKind::window);
+        std::atomic<int> phase{0};
+        int keys_taken = 0;
+        std::thread program([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                phase.store(testing_keys);
+                for (int i = 0; i < 64; ++i) {  // the later ones pause: nothing else happens
+                    pc::Registers r;
+                    r.ax = 0x1100;
+                    pc::int16(r);
+                }
+                phase.store(waiting_for_retraces);
+                for (int i = 0; i < 4; ++i) pc::inp(0x3DA);  // sleeps to the retrace's edges
+                phase.store(waiting_for_a_key);
                 pc::Registers r;
-                r.ax = 0x1100;
+                r.ax = 0x1000;
                 pc::int16(r);
+                if (r.ax == pc::char_word('q')) ++keys_taken;
+                phase.store(0);
             }
-            for (int i = 0; i < 4; ++i) pc::inp(0x3DA);  // on the real clock: sleeps to the edges
-            waiting_for_key.store(true);
-            pc::Registers r;
-            r.ax = 0x1000;
-            pc::int16(r);  // waits for the front end's key
-            waiting_for_key.store(false);
-            if (r.ax == pc::char_word('q')) keys_taken.fetch_add(1);
+        });
+        for (int round = 0; round < kRounds; ++round) {
+            while (phase.load() < quit_in) std::this_thread::yield();
+            if (round == 1) pc::quit_machine(*shown);
+            while (phase.load() != waiting_for_a_key) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pc::push_key(*shown, pc::char_word('q'));
+            while (phase.load() == waiting_for_a_key) std::this_thread::yield();
         }
-    });
-    for (int round = 0; round < kRounds; ++round) {
-        while (!waiting_for_key.load()) std::this_thread::yield();
-        if (round == kRounds / 2) pc::quit_machine(*m);  // in the middle: waits before and after
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        pc::push_key(*m, pc::char_word('q'));
-        while (waiting_for_key.load()) std::this_thread::yield();
+        program.join();
+        EXPECT_EQ(keys_taken, kRounds);
+        EXPECT_TRUE(pc::quit_requested(*shown));
     }
-    program.join();
-    EXPECT_EQ(keys_taken.load(), kRounds);
-    EXPECT_TRUE(pc::quit_requested(*m));
 }
 
 }  // namespace
