@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "pc/bios.h"
-#include "pc/runner_reports.h"
 #include "pc/model/machine.h"
+#include "pc/runner_reports.h"
 
 namespace pc {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "pc/bios.h"
-#include "pc/runner_reports.h"
 #include "pc/model/display.h"
 #include "pc/model/machine.h"
+#include "pc/runner_reports.h"
 
 namespace pc {
 namespace {

@@ -1,23 +1,15 @@
 // Program execution: a child program on the same machine, and the parent waits for it.
 //
-// The child is started directly (fork and execv, no shell, no search of PATH) and inherits
-// the machine's descriptor and the transcript through the environment, so it shares the
-// screen and the key buffer. Its command tail is split at blanks and control characters
+// The child is started directly (no shell, no search of PATH) on the same machine, so it
+// shares the screen and the key buffer. Its command tail is split at blanks and control characters
 // into its arguments.
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "pc/dos.h"
 #include "pc/program.h"
-#include "pc/model/start_process.h"
+#include "pc/model/os.h"
 
 namespace pc {
 namespace {
@@ -42,13 +34,13 @@ uint16_t find_program(const char* path, char (&out)[kMaxPath]) {
     if (length + 3 >= kMaxPath) return kPathNotFound;
     const bool has_slash = std::strchr(path, '/') != nullptr;
     std::snprintf(out, kMaxPath, "%s%s", has_slash ? "" : "./", path);
-    struct stat st;
-    if (stat(out, &st) != 0 && ends_with_exe(path, length)) {
+    int error = os::program_file_error(out);
+    if (error != 0 && error != os::kNotRunnable && ends_with_exe(path, length)) {
         out[std::strlen(out) - 4] = '\0';
+        error = os::program_file_error(out);
     }
-    if (stat(out, &st) != 0) return dos_error_from_errno(errno, out);
-    if (S_ISDIR(st.st_mode) || access(out, X_OK) != 0) return kAccessDenied;
-    return 0;
+    if (error == os::kNotRunnable) return kAccessDenied;
+    return error != 0 ? dos_error_from_errno(error, out) : 0;
 }
 
 bool is_separator(unsigned char c) { return c <= ' ' || c == 0x7F; }
@@ -108,29 +100,20 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
     static char* argv[kMaxTail / 2 + 3];
     split_tail(tail, file, storage, argv);
 
-    int exec_error = 0;
-    const pid_t pid = start_process(file, argv, false, &exec_error);
-    if (pid < 0) return error_from_exec_errno(exec_error);
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    int code = 0;
+    int32_t child = 0;
+    const int error = os::run_program(file, argv, &code, &child);
+    if (error != 0) return error_from_exec_errno(error);
 
     if (p.started) {
         Machine& m = machine();
         MachineLock lock(m);
         // A child that crashed did not take itself off the list.
-        deregister_program(m, static_cast<int>(pid));
+        deregister_program(m, child);
         signal_change(m);
         if (quit_requested(m)) end_program_on_quit(m);
     }
-    if (exit_code != nullptr) {
-        if (WIFEXITED(status)) {
-            *exit_code = static_cast<uint8_t>(WEXITSTATUS(status));
-        } else if (WIFSIGNALED(status)) {
-            *exit_code = static_cast<uint8_t>(128 + WTERMSIG(status));
-        }
-    }
+    if (exit_code != nullptr) *exit_code = static_cast<uint8_t>(code);
     return 0;
 }
 

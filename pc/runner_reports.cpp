@@ -6,13 +6,9 @@
 // loops (key tests, retrace starts) cost a test of one byte.
 #include "pc/runner_reports.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
+#include "pc/model/os.h"
 #include "pc/program.h"
 
 namespace pc {
@@ -44,18 +40,6 @@ void report(Machine& m, RunnerReport kind, int32_t value) {
     end_program(m, kNoKeyExitCode, false);
 }
 
-int transcript_fd() {
-    static const int fd = [] {
-        const char* text = std::getenv("PC_TRANSCRIPT_FD");
-        if (text == nullptr || *text == '\0') return -1;
-        char* end = nullptr;
-        const long value = std::strtol(text, &end, 10);
-        if (*end != '\0' || value < 0 || value > 1 << 20) return -1;
-        return static_cast<int>(value);
-    }();
-    return fd;
-}
-
 }  // namespace
 
 void wait_for_key(Machine& m) {
@@ -70,6 +54,7 @@ void wait_for_key(Machine& m) {
 }
 
 void report_key_test(Machine& m) {
+    os::let_host_run();
     if (m.runner.scripted && m.runner.poll_countdown > 0 && --m.runner.poll_countdown == 0) {
         report(m, RunnerReport::poll, 0);
     }
@@ -90,23 +75,15 @@ void report_exit(Machine& m, int code) {
 
 void write_transcript(const void* bytes, size_t count) {
     static bool broken = false;
-    const int fd = transcript_fd();
-    if (fd < 0 || broken) return;
-    const char* p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const ssize_t n = write(fd, p, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // The program goes on without a transcript; the runner learns that it is incomplete.
-            broken = true;
-            const int32_t error = n < 0 ? errno : EIO;
-            if (program_state().started) {
-                __atomic_store_n(&machine().runner.transcript_error, error, __ATOMIC_RELAXED);
-            }
-            return;
+    const int handle = os::transcript_handle();
+    if (handle < 0 || broken) return;
+    const int error = os::write_transcript(handle, bytes, count);
+    if (error != 0) {
+        // The program goes on without a transcript; the runner learns that it is incomplete.
+        broken = true;
+        if (program_state().started) {
+            __atomic_store_n(&machine().runner.transcript_error, error, __ATOMIC_RELAXED);
         }
-        p += n;
-        count -= static_cast<size_t>(n);
     }
 }
 
