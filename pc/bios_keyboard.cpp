@@ -9,38 +9,27 @@
 namespace pc {
 namespace {
 
-// A word as the 84-key functions (00h, 01h) give it. Returns false for a key that only an
-// enhanced keyboard has; such a BIOS takes those out of the buffer and drops them.
-bool standard_view(uint16_t word, uint16_t* out) {
+// A word as the 84-key functions (00h, 01h) give it: the separate cursor block reads like
+// the keypad's cursor keys, keypad Enter and slash like the main keys; every other word,
+// the enhanced keyboard's own keys (F11, F12, Ctrl-Up ...) among them, as it was stored.
+uint16_t standard_view(uint16_t word) {
     uint8_t ch = static_cast<uint8_t>(word);
     uint8_t scan = static_cast<uint8_t>(word >> 8);
     if (scan == 0xE0) {
-        // Keypad Enter (with or without Ctrl) and keypad slash get the main keys' codes.
         if (ch == 0x0D || ch == 0x0A) scan = 0x1C;
         else if (ch == 0x2F) scan = 0x35;
-        else return false;
-    } else if (scan >= 0x85) {
-        return false;
     } else if (ch == 0xE0 && scan != 0) {
-        ch = 0;  // the separate cursor block reads like the keypad's cursor keys
+        ch = 0;
     }
-    *out = static_cast<uint16_t>((scan << 8) | ch);
-    return true;
+    return static_cast<uint16_t>((scan << 8) | ch);
 }
 
-// The next key as the function sees it, not taken; drops what the standard view skips.
-// False when the buffer holds none.
-bool front_key(Machine& m, bool enhanced, uint16_t* out) {
-    while (!m.keys.empty()) {
-        uint16_t w = m.keys.front();
-        if (enhanced) {
-            *out = w;
-            return true;
-        }
-        if (standard_view(w, out)) return true;
-        m.keys.pop();
-    }
-    return false;
+// The next key as the function sees it, not taken. False when the buffer holds none.
+bool front_key(const Machine& m, bool enhanced, uint16_t* out) {
+    if (m.keys.empty()) return false;
+    uint16_t w = m.keys.front();
+    *out = enhanced ? w : standard_view(w);
+    return true;
 }
 
 uint16_t wait_and_take(Machine& m, bool enhanced) {

@@ -242,6 +242,17 @@ void program_name(Machine& m, char (&out)[kProgramNameSize]) {
     out[sizeof out - 1] = '\0';
 }
 
+int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]) {
+    MachineLock lock(m);
+    const int n = m.end_note_count < kEndNotes ? m.end_note_count : kEndNotes;
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(out[i], m.end_notes[i], kEndNoteSize);
+        out[i][kEndNoteSize - 1] = '\0';
+    }
+    m.end_note_count = 0;
+    return n;
+}
+
 void quit_machine(Machine& m) {
     // Without the lock: a program stuck while holding it must not keep the window from closing.
     if (__atomic_exchange_n(&m.quit_requested, uint8_t{1}, __ATOMIC_RELAXED) != 0) return;

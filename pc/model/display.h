@@ -10,6 +10,7 @@
 
 #include "pc/model/model_only.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -112,6 +113,13 @@ void set_display(Machine& m, DisplayKind kind);
 
 // The first program's name ("" before one has started), for titles and messages.
 void program_name(Machine& m, char (&out)[kProgramNameSize]);
+
+// The lines a program left for standard error, to be told once the front end has given the
+// terminal back (a program that could not be started, what a run-time error means), in the
+// order they came: copied into `out` and taken off the machine. Returns how many.
+constexpr int kEndNotes = 4;
+constexpr size_t kEndNoteSize = 1024;
+int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]);
 
 // The user closed the front end: every program on the machine ends at once. Call it from
 // the front end's thread without the lock; it only marks the machine and wakes every party.

@@ -87,4 +87,12 @@ void wait_for_signal(Machine& m, int ms) {
     os::wait(&m.change_seq, __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE), ms);
 }
 
+void add_end_note(Machine& m, const char* text) {
+    if (m.end_note_count >= kEndNotes) return;
+    char* note = m.end_notes[m.end_note_count++];
+    size_t n = 0;
+    for (; text[n] != '\0' && text[n] != '\n' && n + 1 < kEndNoteSize; ++n) note[n] = text[n];
+    note[n] = '\0';
+}
+
 }  // namespace pc

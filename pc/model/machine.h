@@ -175,6 +175,10 @@ struct Machine {
     // atomic; processes of the programs running, parent first (0: free)
     int32_t program_pids[kMaxProgramProcesses];
     RunnerLink runner;
+    // Lines for standard error once the front end has given the terminal back (a program
+    // that could not be started, what a run-time error means), in the order they came.
+    char end_notes[kEndNotes][kEndNoteSize];
+    uint8_t end_note_count;
 };
 
 constexpr uint32_t kMachineMagic = 0x31435050;  // "PPC1"
@@ -206,6 +210,10 @@ void signal_change(Machine& m);
 void wait_for_change(Machine& m, int ms);
 // Without the lock: sleeps until the next signal_change or until `ms` milliseconds have passed.
 void wait_for_signal(Machine& m, int ms);
+
+// Keeps `text` (one line, cut to kEndNoteSize - 1 bytes) to be told on standard error when
+// the front end closes (lock held). Notes beyond kEndNotes are dropped.
+void add_end_note(Machine& m, const char* text);
 
 // A store into video memory by the program's pixel paths, without the lock (see the lock
 // rule above), and a raise of the generation that tells front ends to look again.

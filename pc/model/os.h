@@ -54,9 +54,12 @@ void sleep_until_ns(uint64_t when);  // a time of now_ns
 // --- programs ---
 // This program's number on the machine (the process id natively).
 int32_t program_id();
+// The folder of this program's own executable, where the programs it starts by a bare name
+// are looked for ("" when it cannot be told). The page answers ".", where its programs are.
+const char* program_folder();
 // Whether `file` can be run: 0; the errno of why it cannot be found (ENOENT, ENOTDIR ...);
 // kNotRunnable when it is there but is a folder or may not be run. `file` is the path as
-// dos_exec resolved it ("./lektor" for a program in the current folder).
+// dos_exec resolved it (program_folder() and the name: "/usr/bin/lektor", "./lektor").
 constexpr int kNotRunnable = -1;
 int program_file_error(const char* file);
 // Runs `file` with `argv` (argv[0] the file) on this machine and waits for it to end.

@@ -147,6 +147,23 @@ void sleep_until_ns(uint64_t when) {
 
 int32_t program_id() { return static_cast<int32_t>(getpid()); }
 
+const char* program_folder() {
+    static char folder[4096];
+    static bool known = false;
+    if (!known) {
+        known = true;
+        const ssize_t n = readlink("/proc/self/exe", folder, sizeof folder - 1);
+        folder[n > 0 ? n : 0] = '\0';
+        char* slash = std::strrchr(folder, '/');
+        if (slash == nullptr) {
+            folder[0] = '\0';
+        } else {
+            slash[slash == folder ? 1 : 0] = '\0';  // "/prog" lies in "/"
+        }
+    }
+    return folder;
+}
+
 int program_file_error(const char* file) {
     struct stat st;
     if (stat(file, &st) != 0) return errno;
