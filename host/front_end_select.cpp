@@ -21,7 +21,6 @@
 #include "host/last_screen.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
-#include "pc/model/machine.h"
 
 namespace pc {
 namespace {
@@ -103,11 +102,9 @@ void close_front_end(Machine& m) {
         signal(SIGPIPE, previous);
     }
     std::fflush(stdout);
-    MachineLock lock(m);
-    for (int i = 0; i < m.end_note_count && i < kEndNotes; ++i) {
-        std::fprintf(stderr, "%s\n", m.end_notes[i]);
-    }
-    m.end_note_count = 0;
+    static char notes[kEndNotes][kEndNoteSize];
+    const int n = take_end_notes(m, notes);
+    for (int i = 0; i < n; ++i) std::fprintf(stderr, "%s\n", notes[i]);
 }
 
 }  // namespace pc

@@ -3,17 +3,11 @@
 #include <cstdint>
 
 #include "pc/bios.h"
-#include "pc/host_link.h"
 #include "pc/model/machine.h"
+#include "pc/runner_reports.h"
 
 namespace pc {
 namespace {
-
-bool ring_empty(const Machine& m) { return m.key_head == m.key_tail; }
-
-uint16_t ring_front(const Machine& m) { return m.key_ring[m.key_head % kKeyRingSize]; }
-
-void ring_pop(Machine& m) { m.key_head = static_cast<uint8_t>((m.key_head + 1) % kKeyRingSize); }
 
 // A word as the 84-key functions (00h, 01h) give it: the separate cursor block reads like
 // the keypad's cursor keys, keypad Enter and slash like the main keys; every other word,
@@ -32,8 +26,8 @@ uint16_t standard_view(uint16_t word) {
 
 // The next key as the function sees it, not taken. False when the buffer holds none.
 bool front_key(const Machine& m, bool enhanced, uint16_t* out) {
-    if (ring_empty(m)) return false;
-    uint16_t w = ring_front(m);
+    if (m.keys.empty()) return false;
+    uint16_t w = m.keys.front();
     *out = enhanced ? w : standard_view(w);
     return true;
 }
@@ -41,8 +35,8 @@ bool front_key(const Machine& m, bool enhanced, uint16_t* out) {
 uint16_t wait_and_take(Machine& m, bool enhanced) {
     MachineLock lock(m);
     uint16_t w = 0;
-    while (!front_key(m, enhanced, &w)) link_wait_for_key(m);
-    ring_pop(m);
+    while (!front_key(m, enhanced, &w)) wait_for_key(m);
+    m.keys.pop();
     return w;
 }
 
@@ -83,14 +77,14 @@ PollPacing g_pacing;
 // Pausing needs a person's keyboard: a key script answers polls as they come, and without
 // a display no key can come.
 bool may_pause(const Machine& m) {
-    return !m.link.scripted && !m.virtual_clock && m.display != DisplayKind::none &&
-           !m.quit_requested;
+    return !m.runner.scripted && !m.virtual_clock && m.display != DisplayKind::none &&
+           !quit_requested(m);
 }
 
 void test_key(Machine& m, Registers& r, bool enhanced) {
     MachineLock lock(m);
     m.key_waiting_tests++;
-    link_key_test(m);  // the host may deliver a key at this test
+    report_key_test(m);  // the host may deliver a key at this test
     uint16_t w = 0;
     bool found = front_key(m, enhanced, &w);
     if (!found && may_pause(m) && g_pacing.spinning(m)) {
@@ -130,7 +124,7 @@ void int16(Registers& r) {
 void wait_until_key_waiting() {
     Machine& m = machine();
     MachineLock lock(m);
-    while (ring_empty(m)) link_wait_for_key(m);
+    while (m.keys.empty()) wait_for_key(m);
 }
 
 }  // namespace pc

@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint16_t kInsufficientMemory = 8;
 constexpr uint16_t kBadFormat = 11;
-constexpr int kMaxPrograms = 8;
 // The command tail of a DOS program holds at most 126 bytes before its carriage return.
 constexpr size_t kMaxTail = 126;
 constexpr size_t kMaxPath = 1024;
@@ -132,7 +131,7 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
     if (p.started) {
         Machine& m = machine();
         MachineLock lock(m);
-        if (m.program_depth >= kMaxPrograms) return kInsufficientMemory;
+        if (m.program_depth >= kMaxProgramProcesses) return kInsufficientMemory;
     }
 
     static char storage[kMaxTail + 1];

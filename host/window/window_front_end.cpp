@@ -32,6 +32,7 @@
 #include "host/window/window_title.h"
 #include "host/window/window_x11_errors.h"
 #include "host/window/window_x11_title.h"
+#include "pc/model/clock.h"
 #include "pc/model/display.h"
 #include "pc/model/render.h"
 
@@ -359,7 +360,7 @@ int refresh_period_ms(Window& w) {
         dm.refresh_rate <= 240) {
         return 1000 / dm.refresh_rate;
     }
-    return 1000 / 60;
+    return static_cast<int>(1000 / pc::kFramesPerSecond);
 }
 
 void run_window(Window& w) {

@@ -37,7 +37,7 @@ void power_on(Machine& m) {
     m.bios_keyboard_flags_96 = 0x10;  // enhanced keyboard installed
     m.display = DisplayKind::none;
     m.clock_origin_ns = os::now_ns();
-    m.link = HostLink{};
+    m.runner = RunnerLink{};
 
     set_video_mode(m, *find_video_mode(0x0003, 0), true);
 }
@@ -85,15 +85,6 @@ void wait_for_change(Machine& m, int ms) {
 
 void wait_for_signal(Machine& m, int ms) {
     os::wait(&m.change_seq, __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE), ms);
-}
-
-bool push_key_locked(Machine& m, uint16_t word) {
-    const uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % kKeyRingSize);
-    if (next == m.key_head % kKeyRingSize) return false;  // full: the key is lost
-    m.key_ring[m.key_tail % kKeyRingSize] = word;
-    m.key_tail = next;
-    signal_change(m);
-    return true;
 }
 
 void add_end_note(Machine& m, const char* text) {
