@@ -17,6 +17,7 @@
 
 #include "pc/dos.h"
 #include "pc/host_link.h"
+#include "pc/model/display.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
 #include "pc/program.h"
@@ -89,7 +90,7 @@ void watch_for_quit(Machine& m) {
         static const char message[] = "the window was closed; the program did not stop, ending it\n";
         ssize_t written = write(2, message, sizeof message - 1);
         (void)written;
-        _exit(kQuitExitCode);
+        _exit(quit_exit_code(m));
     }).detach();
 }
 
@@ -169,7 +170,7 @@ void end_program(Machine& m, int code, bool report_exit) {
     std::exit(code);
 }
 
-void end_program_on_quit(Machine& m) { end_program(m, kQuitExitCode, false); }
+void end_program_on_quit(Machine& m) { end_program(m, quit_exit_code(m), false); }
 
 void dos_exit(uint8_t code) {
     ProgramState& p = program_state();

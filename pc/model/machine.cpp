@@ -122,6 +122,28 @@ Machine* map_shared_machine(int fd) {
 
 void lock_machine(Machine& m) { take_lock(m); }
 
+bool lock_machine_within(Machine& m, int ms) {
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += ms / 1000;
+    until.tv_nsec += (ms % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    int rc;
+    while ((rc = pthread_mutex_clocklock(&m.lock, CLOCK_MONOTONIC, &until)) == EINTR) {
+    }
+    if (rc == ETIMEDOUT) return false;
+    if (rc == EOWNERDEAD) {
+        pthread_mutex_consistent(&m.lock);
+    } else if (rc != 0) {
+        std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
+        std::abort();
+    }
+    return true;
+}
+
 void unlock_machine(Machine& m) { pthread_mutex_unlock(&m.lock); }
 
 MachineLock::MachineLock(Machine& m) : m_(m) { take_lock(m_); }
@@ -141,6 +163,14 @@ void wait_for_change(Machine& m, int ms) {
     // Returns at once when a change came between the unlock and the wait (the word differs).
     syscall(SYS_futex, &m.change_seq, FUTEX_WAIT, seen, &timeout, nullptr, 0);
     take_lock(m);
+}
+
+bool wait_for_change_within(Machine& m, int ms, int lock_ms) {
+    const uint32_t seen = __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE);
+    pthread_mutex_unlock(&m.lock);
+    timespec timeout{ms / 1000, (ms % 1000) * 1000000L};
+    syscall(SYS_futex, &m.change_seq, FUTEX_WAIT, seen, &timeout, nullptr, 0);
+    return lock_machine_within(m, lock_ms);
 }
 
 void wait_for_signal(Machine& m, int ms) {
