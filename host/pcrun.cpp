@@ -36,10 +36,10 @@
 #include "host/run_signals.h"
 #include "host/screenshot.h"
 #include "host/script_player.h"
-#include "pc/host_link.h"
 #include "pc/model/clock.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
+#include "pc/model/runner_link.h"
 #include "pc/model/start_process.h"
 
 namespace {
@@ -94,11 +94,10 @@ pc::Machine& make_machine(const host::RunOptions& o, int* fd) {
     if (m == nullptr) host::fail(std::string("cannot make a machine: ") + std::strerror(errno));
     pc::attach_machine(m);
     pc::MachineLock lock(*m);
-    m->cpu = o.cpu;
-    if (o.enhanced_keyboard) m->bios_keyboard_flags_96 |= 0x10;
-    else m->bios_keyboard_flags_96 &= static_cast<uint8_t>(~0x10);
+    pc::set_processor(*m, o.cpu);
+    pc::set_enhanced_keyboard(*m, o.enhanced_keyboard);
     const std::string base = o.command[0].substr(o.command[0].rfind('/') + 1);
-    std::snprintf(m->program_name, sizeof m->program_name, "%s", base.c_str());
+    pc::set_program_name(*m, base.c_str());
     return *m;
 }
 
@@ -119,7 +118,7 @@ void pass_to_program(int machine_fd, int transcript_fd) {
 
 // False, with the reason on standard error, when a write of the program's transcript failed.
 bool transcript_complete(const pc::Machine& m, const host::RunOptions& o) {
-    const int error = __atomic_load_n(&m.link.transcript_error, __ATOMIC_RELAXED);
+    const int error = pc::transcript_error(m);
     if (o.transcript.empty() || error == 0) return true;
     std::fprintf(stderr, "pcrun: cannot write the transcript %s: %s\n", o.transcript.c_str(),
                  std::strerror(error));
@@ -226,10 +225,10 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             run.ending = Ending::quit;
             break;
         }
-        if (m.link.request_seq != m.link.answer_seq) {
+        const pc::RunnerReport report = pc::waiting_report(m);
+        if (report != pc::RunnerReport::none) {
             if (recording != nullptr) recording->at_report(m, pc::monotonic_ns());
-            const bool exiting = m.link.request == static_cast<uint8_t>(pc::LinkRequest::exit);
-            if (exiting) {
+            if (report == pc::RunnerReport::exit) {
                 // The end screen: --shot and the script's last shots, before the program goes.
                 if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.shot_failed = true;
                 player.answer(m);

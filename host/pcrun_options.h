@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/key_script.h"
-#include "pc/model/machine.h"
+#include "pc/model/runner_link.h"
 
 namespace host {
 

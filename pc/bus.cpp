@@ -3,12 +3,11 @@
 #include "pc/bus.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 
-#include "pc/host_link.h"
 #include "pc/model/clock.h"
 #include "pc/model/machine.h"
+#include "pc/model/os.h"
+#include "pc/runner_reports.h"
 
 namespace pc {
 namespace {
@@ -26,7 +25,6 @@ constexpr int kSetReset = 0, kEnableSetReset = 1, kColorCompare = 2, kRotate = 3
 // Bits of each register that the hardware keeps.
 constexpr uint8_t kRegisterBits[9] = {0x0F, 0x0F, 0x0F, 0x1F, 0x03, 0x7B, 0x0F, 0x0F, 0xFF};
 
-constexpr uint64_t kFrameNs = 1000000000ull / 60;
 constexpr uint64_t kRetraceNs = 1400000ull;
 
 inline void notify(BusEventKind kind, uint16_t where, uint16_t offset, uint16_t value) {
@@ -137,12 +135,7 @@ uint64_t next_retrace_edge(uint64_t t) {
 }
 
 // Sleeps on the real clock until `t` nanoseconds after the machine's start.
-void sleep_until(const Machine& m, uint64_t t) {
-    const uint64_t when = m.clock_origin_ns + t;
-    timespec ts{static_cast<time_t>(when / 1000000000u), static_cast<long>(when % 1000000000u)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
+void sleep_until(const Machine& m, uint64_t t) { os::sleep_until_ns(m.clock_origin_ns + t); }
 
 // Input status 1. Bit 3 (vertical retrace) and bit 0 (display disabled) are set during
 // the retrace. With the virtual clock the reads alternate between outside and inside a
@@ -160,11 +153,11 @@ uint8_t input_status(Machine& m) {
         started = in_retrace;
         m.retrace_phase = in_retrace ? 0 : 1;
     } else {
-        uint64_t t = monotonic_ns() - m.clock_origin_ns;
+        uint64_t t = os::now_ns() - m.clock_origin_ns;
         in_retrace = retrace_at(t);
         if (t < m.retrace_state_end_ns && in_retrace == (m.retrace_phase != 0)) {
             sleep_until(m, m.retrace_state_end_ns);
-            t = std::max(monotonic_ns() - m.clock_origin_ns, m.retrace_state_end_ns);
+            t = std::max(os::now_ns() - m.clock_origin_ns, m.retrace_state_end_ns);
             in_retrace = retrace_at(t);
         }
         started = in_retrace && m.retrace_phase == 0;
@@ -174,7 +167,7 @@ uint8_t input_status(Machine& m) {
     if (started) {
         MachineLock lock(m);
         m.retrace_starts++;
-        link_retrace_start(m);
+        report_retrace_start(m);
     }
     return in_retrace ? 0x09 : 0x00;
 }

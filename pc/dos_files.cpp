@@ -146,4 +146,11 @@ uint16_t file_size(const char* path, int32_t& size) {
     return error;
 }
 
+uint16_t dos_change_folder(const char* path) {
+    if (path == nullptr || path[0] == '\0') return kPathNotFound;
+    if (chdir(path) == 0) return 0;
+    const uint16_t error = dos_error_from_errno(errno, path);
+    return error == kFileNotFound ? kPathNotFound : error;
+}
+
 }  // namespace pc

@@ -6,7 +6,7 @@
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "pc/host_link.h"
+#include "pc/runner_reports.h"
 
 namespace pc {
 namespace {
@@ -17,7 +17,7 @@ struct Outgoing {
     size_t count = 0;
 
     void flush() {
-        if (count > 0) link_transcript(bytes, count);
+        if (count > 0) write_transcript(bytes, count);
         count = 0;
     }
     void put(uint8_t b) {

@@ -5,59 +5,31 @@
 // the program shows on whatever already shows that machine. Otherwise this process makes a
 // machine in shared memory, opens the front end in a thread of its own, and publishes the
 // descriptor in its environment so that the programs it starts join the same machine.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <thread>
 
 #include "pc/dos.h"
-#include "pc/host_link.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
+#include "pc/model/os.h"
 #include "pc/program.h"
+#include "pc/runner_reports.h"
 #include "pc/session.h"
 
 namespace pc {
 namespace {
 
-constexpr auto kQuitGrace = std::chrono::seconds(2);
-
-Machine* join_inherited_machine(ProgramState& p) {
-    const char* text = std::getenv("PC_MACHINE_FD");
-    if (text == nullptr || *text == '\0') return nullptr;
-    char* end = nullptr;
-    const long fd = std::strtol(text, &end, 10);
-    Machine* m = nullptr;
-    if (*end == '\0' && fd >= 0 && fd < (1 << 20)) m = map_shared_machine(static_cast<int>(fd));
-    if (m == nullptr) {
-        std::fprintf(stderr, "%s: PC_MACHINE_FD=%s names no machine; starting a new one\n",
-                     p.name, text);
-        return nullptr;
-    }
-    p.machine_fd = static_cast<int>(fd);
-    return m;
-}
-
 Machine* make_machine(ProgramState& p) {
-    int fd = -1;
-    Machine* m = create_shared_machine(&fd);
+    int handle = -1;
+    Machine* m = create_shared_machine(&handle);
     if (m == nullptr) {
         std::fprintf(stderr, "%s: cannot make a machine to run on\n", p.name);
-        std::exit(125);
+        os::end(125);
     }
-    // Programs started through dos_exec inherit the descriptor and find it here.
-    const int flags = fcntl(fd, F_GETFD);
-    if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", fd);
-    setenv("PC_MACHINE_FD", text, 1);
-    p.machine_fd = fd;
+    // Programs started through dos_exec join the same machine.
+    os::hand_down_machine(handle);
+    p.machine_fd = handle;
     return m;
 }
 
@@ -66,32 +38,12 @@ void join_program_list(Machine& m, ProgramState& p) {
     p.first = m.program_depth == 0;
     for (int32_t& slot : m.program_pids) {
         if (__atomic_load_n(&slot, __ATOMIC_RELAXED) == 0) {
-            __atomic_store_n(&slot, static_cast<int32_t>(getpid()), __ATOMIC_RELAXED);
+            __atomic_store_n(&slot, os::program_id(), __ATOMIC_RELAXED);
             ++m.program_depth;
             return;
         }
     }
-    // Eight programs deep: dos_exec refuses deeper, so this takes a race; run unlisted.
-}
-
-// The process that shows the machine ends everything when the front end was closed and the
-// programs do not stop by themselves soon (a program busy without any of the calls that
-// notice it). The lock may be held by a program that is stuck, so the list of processes is
-// read as it stands, and the quit is waited for without it.
-void watch_for_quit(Machine& m) {
-    std::thread([&m] {
-        while (!quit_requested(m)) wait_for_signal(m, 1000);
-        std::this_thread::sleep_for(kQuitGrace);
-        const pid_t self = getpid();
-        for (int32_t& slot : m.program_pids) {
-            const pid_t pid = __atomic_load_n(&slot, __ATOMIC_RELAXED);
-            if (pid > 0 && pid != self) kill(pid, SIGKILL);
-        }
-        static const char message[] = "the window was closed; the program did not stop, ending it\n";
-        ssize_t written = write(2, message, sizeof message - 1);
-        (void)written;
-        _exit(quit_exit_code(m));
-    }).detach();
+    // kMaxProgramProcesses deep: dos_exec refuses deeper, so this takes a race; run unlisted.
 }
 
 // Takes this program off the machine (lock held) and closes the front end it owns (the lock
@@ -99,8 +51,7 @@ void watch_for_quit(Machine& m) {
 void leave_machine(Machine& m) {
     ProgramState& p = program_state();
     p.ended = true;
-    deregister_program(m, static_cast<int>(getpid()));
-    if (p.first) m.finished = 1;
+    deregister_program(m, os::program_id());
     signal_change(m);
     unlock_machine(m);
     if (p.owns_front_end) {
@@ -143,7 +94,9 @@ void start(int argc, char** argv, const char* name) {
     p.argv = argv;
     p.name = name != nullptr ? name : "program";
 
-    Machine* m = join_inherited_machine(p);
+    int handle = -1;
+    Machine* m = os::inherited_machine(p.name, &handle);
+    if (m != nullptr) p.machine_fd = handle;
     const bool own_machine = m == nullptr;
     if (own_machine) m = make_machine(p);
     attach_machine(m);
@@ -151,23 +104,22 @@ void start(int argc, char** argv, const char* name) {
     if (own_machine) {
         {
             MachineLock lock(*m);
-            std::snprintf(m->program_name, sizeof m->program_name, "%s", p.name);
+            set_program_name(*m, p.name);
         }
         open_front_end(*m, std::getenv("PC_DISPLAY"));
         p.owns_front_end = true;
-        watch_for_quit(*m);
+        os::watch_for_quit(*m);
     }
     join_program_list(*m, p);
     p.started = true;
-    std::atexit(end_at_exit);
+    os::at_end(end_at_exit);
 }
 
-void end_program(Machine& m, int code, bool report_exit) {
+void end_program(Machine& m, int code, bool tell_runner) {
     ProgramState& p = program_state();
-    if (p.first && report_exit) link_exit(m, code);
+    if (p.first && tell_runner) report_exit(m, code);
     leave_machine(m);
-    std::fflush(nullptr);
-    std::exit(code);
+    os::end(code);
 }
 
 void end_program_on_quit(Machine& m) { end_program(m, quit_exit_code(m), false); }
@@ -176,8 +128,7 @@ void dos_exit(uint8_t code) {
     ProgramState& p = program_state();
     if (!p.started) {
         // A test driving the platform without pc::start: nothing to tell or close.
-        std::fflush(nullptr);
-        std::exit(code);
+        os::end(code);
     }
     Machine& m = machine();
     lock_machine(m);  // let go by end_program, which does not return

@@ -6,25 +6,10 @@
 
 namespace host {
 
-PixelLayout fit_pixels(int width, int height, int area_width, int area_height) {
-    PixelLayout l;
-    if (width <= 0 || height <= 0 || area_width <= 0 || area_height <= 0) return l;
-    // The largest 4:3 that fits.
-    int w43 = std::min(area_width, area_height * 4 / 3);
-    int h43 = w43 * 3 / 4;
-    const bool square = width * 3 == height * 4;
-    const int across = w43 / width;
-    if (across >= 1) {
-        l.width = width * across;
-        l.height = square ? height * across : std::min(area_height, l.width * 3 / 4);
-    } else {
-        l.width = w43;
-        l.height = h43;
-    }
-    if (l.width < 1 || l.height < 1) return PixelLayout{};
-    l.left = (area_width - l.width) / 2;
-    l.top = (area_height - l.height) / 2;
-    return l;
+PixelLayout fit_pixels(int width, int height, int area_width, int area_height, ScaleMode mode) {
+    const PictureRect r = picture_rect(width, height, area_width, area_height, mode);
+    if (r.w < 1 || r.h < 1) return PixelLayout{};
+    return PixelLayout{r.x, r.y, r.w, r.h};
 }
 
 void scale_indices(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],

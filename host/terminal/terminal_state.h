@@ -52,8 +52,10 @@ struct Terminal {
     int cell_width = 0, cell_height = 0;  // pixels of a cell where the terminal tells them
     int colour_registers = 256;           // colours a sixel image may have
     std::string graphics_choice;          // PC_TERMINAL_GRAPHICS, "auto" when not set
+    ScaleMode scale = ScaleMode::sharp;   // PC_SCALE, for pictures in pixels
     TerminalAnswers answers;              // what the terminal answered so far
     Clock::time_point answers_until{};    // answers still awaited until then
+    bool registers_asked = false;         // the sixel colour registers were asked for
     std::vector<TerminalKey> described;
     std::string enter_screen;  // what puts the terminal into its screen mode again
     std::string hide_cursor, show_cursor;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -313,10 +314,18 @@ TEST(ProgramExecution, TailIsSplitAtBlanksAndControlCharacters) {
     EXPECT_EQ(r.transcript, "5[args][a][b][c][d]rc=0");  // "args" ends the child
 }
 
-TEST(ProgramExecution, MissingProgramGivesError2) {
-    const RunResult r = run_pcrun({}, kProgram, {"exec:write:x"});  // a folder without it
+TEST(ProgramExecution, BareNameIsLookedForBesideTheProgramOnly) {
+    // A copy of the test program alone in its folder, started from a folder that holds the
+    // program it asks for: not found, error 2, and a note of where it looked.
+    const std::string dir = dir_with_program();
+    const std::string alone = pctest::make_temp_dir();
+    std::filesystem::copy_file(pctest::bin_dir() + "/" + kProgram, alone + "/lonely");
+    std::filesystem::permissions(alone + "/lonely", std::filesystem::perms::owner_all);
+    const RunResult r = run_pcrun({}, alone + "/lonely", {"exec:write:x"}, dir);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.transcript, "err=2");
+    EXPECT_EQ(r.stderr_text, "pctestprog: cannot start pctestprog.exe: looked for " + alone +
+                                 "/pctestprog.exe and " + alone + "/pctestprog: no such file\n");
 }
 
 TEST(ClosedFrontEnd, EndsParentAndChildAtTheirNextWait) {

@@ -1,0 +1,260 @@
+// The operating system seam on Linux: the machine in a shared memory mapping (memfd) that
+// child processes inherit, a robust process-shared mutex, futex waits, fork and execv.
+#include "pc/model/os.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "pc/model/clock.h"
+#include "pc/model/display.h"
+#include "pc/model/machine.h"
+#include "pc/model/start_process.h"
+
+namespace pc::os {
+namespace {
+
+constexpr auto kQuitGrace = std::chrono::seconds(2);
+
+Machine* map_machine(int flags, int fd) {
+    void* p = mmap(nullptr, sizeof(Machine), PROT_READ | PROT_WRITE, flags, fd, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<Machine*>(p);
+}
+
+// A descriptor number from the environment; -1 when unset, empty or not a number.
+int descriptor_from(const char* text) {
+    if (text == nullptr || *text == '\0') return -1;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 0 || value > 1 << 20) return -1;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+Machine* private_machine_memory() {
+    // mmap rather than the heap: tests make many machines and the memory is never given
+    // back, which is fine for a process's own machines but not worth a leak report.
+    return map_machine(MAP_PRIVATE | MAP_ANONYMOUS, -1);
+}
+
+Machine* shared_machine_memory(int* handle) {
+    // No close-on-exec: a child program inherits the descriptor and maps the same machine.
+    const int fd = memfd_create("pc-machine", 0);
+    if (fd < 0) return nullptr;
+    if (ftruncate(fd, static_cast<off_t>(sizeof(Machine))) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    Machine* m = map_machine(MAP_SHARED, fd);
+    if (m == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    *handle = fd;
+    return m;
+}
+
+Machine* map_machine_handle(int fd) {
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0) return nullptr;
+    if (st.st_size < static_cast<off_t>(sizeof(Machine))) return nullptr;
+    Machine* m = map_machine(MAP_SHARED, fd);
+    if (m == nullptr) return nullptr;
+    if (m->magic != kMachineMagic || m->size != sizeof(Machine)) {
+        munmap(m, sizeof(Machine));
+        return nullptr;
+    }
+    return m;
+}
+
+Machine* inherited_machine(const char* program, int* handle) {
+    const char* text = std::getenv("PC_MACHINE_FD");
+    if (text == nullptr || *text == '\0') return nullptr;
+    const int fd = descriptor_from(text);
+    Machine* m = fd >= 0 ? map_machine_handle(fd) : nullptr;
+    if (m == nullptr) {
+        std::fprintf(stderr, "%s: PC_MACHINE_FD=%s names no machine; starting a new one\n",
+                     program, text);
+        return nullptr;
+    }
+    *handle = fd;
+    return m;
+}
+
+void hand_down_machine(int fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", fd);
+    setenv("PC_MACHINE_FD", text, 1);
+}
+
+void init_lock(Machine& m) {
+    pthread_mutexattr_t ma;
+    pthread_mutexattr_init(&ma);
+    pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
+    // A program killed while it holds the lock must not leave the machine locked for ever.
+    pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&m.lock, &ma);
+    pthread_mutexattr_destroy(&ma);
+}
+
+void lock(Machine& m) {
+    const int rc = pthread_mutex_lock(&m.lock);
+    if (rc == EOWNERDEAD) {
+        // The previous holder died; the machine's data is plain and stays usable.
+        pthread_mutex_consistent(&m.lock);
+    } else if (rc != 0) {
+        std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
+        std::abort();
+    }
+}
+
+void unlock(Machine& m) { pthread_mutex_unlock(&m.lock); }
+
+bool lock_within(Machine& m, int ms) {
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += ms / 1000;
+    until.tv_nsec += (ms % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    const int rc = pthread_mutex_clocklock(&m.lock, CLOCK_MONOTONIC, &until);
+    if (rc == ETIMEDOUT) return false;
+    if (rc == EOWNERDEAD) {
+        // The previous holder died; the machine's data is plain and stays usable.
+        pthread_mutex_consistent(&m.lock);
+    } else if (rc != 0) {
+        std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
+        std::abort();
+    }
+    return true;
+}
+
+// The futex is not a private one: the machine may be mapped by several processes.
+void wake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0); }
+
+void wait(uint32_t* word, uint32_t seen, int ms) {
+    timespec timeout{ms / 1000, (ms % 1000) * 1000000L};
+    // Returns at once when the word differs from `seen` already.
+    syscall(SYS_futex, word, FUTEX_WAIT, seen, &timeout, nullptr, 0);
+}
+
+void let_host_run() {}
+
+uint64_t now_ns() { return monotonic_ns(); }
+
+void sleep_until_ns(uint64_t when) {
+    timespec ts{static_cast<time_t>(when / 1000000000u), static_cast<long>(when % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+int32_t program_id() { return static_cast<int32_t>(getpid()); }
+
+const char* program_folder() {
+    static char folder[4096];
+    static bool known = false;
+    if (!known) {
+        known = true;
+        const ssize_t n = readlink("/proc/self/exe", folder, sizeof folder - 1);
+        folder[n > 0 ? n : 0] = '\0';
+        char* slash = std::strrchr(folder, '/');
+        if (slash == nullptr) {
+            folder[0] = '\0';
+        } else {
+            slash[slash == folder ? 1 : 0] = '\0';  // "/prog" lies in "/"
+        }
+    }
+    return folder;
+}
+
+int program_file_error(const char* file) {
+    struct stat st;
+    if (stat(file, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode) || access(file, X_OK) != 0) return kNotRunnable;
+    return 0;
+}
+
+int run_program(const char* file, char* const argv[], int* exit_code, int32_t* child) {
+    int error = 0;
+    const pid_t pid = start_process(file, argv, false, &error);
+    if (pid < 0) return error;
+    *child = static_cast<int32_t>(pid);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    *exit_code = 0;
+    if (WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) *exit_code = 128 + WTERMSIG(status);
+    return 0;
+}
+
+void kill_program(int32_t id) {
+    if (id > 0) kill(static_cast<pid_t>(id), SIGKILL);
+}
+
+int transcript_handle() {
+    static const int fd = descriptor_from(std::getenv("PC_TRANSCRIPT_FD"));
+    return fd;
+}
+
+int write_transcript(int fd, const void* bytes, size_t count) {
+    const char* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = write(fd, p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        p += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+void end(int code) {
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void end_now(int code) { _exit(code); }
+
+void at_end(void (*handler)()) { std::atexit(handler); }
+
+// The process that shows the machine ends everything when the front end was closed and the
+// programs do not stop by themselves soon (a program busy without any of the calls that
+// notice it). The lock may be held by a program that is stuck, so the list of processes is
+// read as it stands, and the quit is waited for without it.
+void watch_for_quit(Machine& m) {
+    std::thread([&m] {
+        while (!quit_requested(m)) wait_for_signal(m, 1000);
+        std::this_thread::sleep_for(kQuitGrace);
+        const int32_t self = program_id();
+        for (int32_t& slot : m.program_pids) {
+            const int32_t id = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+            if (id != self) kill_program(id);
+        }
+        static const char message[] = "the window was closed; the program did not stop, ending it\n";
+        ssize_t written = write(2, message, sizeof message - 1);
+        (void)written;
+        end_now(quit_exit_code(m));
+    }).detach();
+}
+
+}  // namespace pc::os
