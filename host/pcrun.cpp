@@ -107,9 +107,13 @@ void pass_to_program(int machine_fd, int transcript_fd) {
     std::snprintf(text, sizeof text, "%d", machine_fd);
     setenv("PC_MACHINE_FD", text, 1);
     keep_across_exec(machine_fd);
-    if (transcript_fd >= 0) {
-        std::snprintf(text, sizeof text, "%d", transcript_fd);
-        setenv("PC_TRANSCRIPT_FD", text, 1);
+    struct stat st{};
+    if (transcript_fd >= 0 && fstat(transcript_fd, &st) == 0) {
+        // The descriptor and the file it is open on: the program takes no other (see os.h).
+        char name[80];
+        std::snprintf(name, sizeof name, "%d:%llu:%llu", transcript_fd,
+                      static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+        setenv("PC_TRANSCRIPT_FD", name, 1);
         keep_across_exec(transcript_fd);
     } else {
         unsetenv("PC_TRANSCRIPT_FD");

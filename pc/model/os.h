@@ -73,6 +73,9 @@ void kill_program(int32_t id);
 
 // --- the transcript ---
 // Where the runner wants every byte written to the console: a descriptor, or -1 for none.
+// Natively PC_TRANSCRIPT_FD names it as "FD:DEVICE:INODE" (the descriptor and the file it is
+// open on); one that does not match, is not open for writing or is a machine's memory is
+// refused with a line on standard error.
 int transcript_handle();
 // Writes all of `bytes`; 0, or the errno of the failed write.
 int write_transcript(int handle, const void* bytes, size_t count);

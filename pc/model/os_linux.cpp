@@ -54,10 +54,15 @@ Machine* private_machine_memory() {
 
 Machine* shared_machine_memory(int* handle) {
     // No close-on-exec: a child program inherits the descriptor and maps the same machine.
-    const int fd = memfd_create("pc-machine", 0);
+    const int fd = memfd_create("pc-machine", MFD_ALLOW_SEALING);
     if (fd < 0) return nullptr;
-    if (ftruncate(fd, static_cast<off_t>(sizeof(Machine))) != 0) {
+    // Sealed at its size: no process can shrink it under the others' mappings (they would
+    // fault) or grow it.
+    if (ftruncate(fd, static_cast<off_t>(sizeof(Machine))) != 0 ||
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return nullptr;
     }
     Machine* m = map_machine(MAP_SHARED, fd);
@@ -211,10 +216,37 @@ void kill_program(int32_t id) {
     if (id > 0) kill(static_cast<pid_t>(id), SIGKILL);
 }
 
+namespace {
+
+// The runner names the transcript as "FD:DEVICE:INODE". It is taken only when that descriptor
+// is open for writing on that very file, a FIFO, a regular file, a device or a socket, and is
+// not a machine's memory (sealed at its size): a variable left over or made up cannot send the
+// console text anywhere else.
+int checked_transcript(const char* text) {
+    if (text == nullptr || *text == '\0') return -1;
+    int fd = -1;
+    unsigned long long device = 0, inode = 0;
+    char more = 0;
+    struct stat st{};
+    bool ok = std::sscanf(text, "%d:%llu:%llu%c", &fd, &device, &inode, &more) == 3 && fd >= 0 &&
+              fstat(fd, &st) == 0 && st.st_dev == device && st.st_ino == inode &&
+              (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+    const int flags = ok ? fcntl(fd, F_GETFL) : -1;
+    ok = ok && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+    const int seals = ok ? fcntl(fd, F_GET_SEALS) : -1;
+    ok = ok && (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_GROW)) == 0);
+    if (ok) return fd;
+    std::fprintf(stderr, "pc: PC_TRANSCRIPT_FD=%s names no transcript opened for this program; writing none\n", text);
+    return -1;
+}
+
+}  // namespace
+
 int transcript_handle() {
-    static const int fd = descriptor_from(std::getenv("PC_TRANSCRIPT_FD"));
+    static const int fd = checked_transcript(std::getenv("PC_TRANSCRIPT_FD"));
     return fd;
 }
+
 
 int write_transcript(int fd, const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);
