@@ -33,8 +33,17 @@ void scale_indices(const uint8_t* indices, int width, int height, const uint8_t 
             for (int x = 0; x < out_width; ++x) row[x] = from[x0[x]];
             continue;
         }
+        const uint8_t* from = indices + static_cast<size_t>(y0) * width;
+        const bool one_row = y1 == y0 + 1;
         for (int x = 0; x < out_width; ++x) {
-            row[x] = block_colour(indices, width, x0[x], x1[x], y0, y1, palette);
+            // A block of one or two pixels takes its first (the other cannot be a line that
+            // stands out from a surface: it is half the block).
+            const int n = x1[x] - x0[x];
+            if ((n == 1 && (one_row || y1 == y0 + 2)) || (n == 2 && one_row)) {
+                row[x] = from[x0[x]];
+            } else {
+                row[x] = block_colour(indices, width, x0[x], x1[x], y0, y1, palette);
+            }
         }
     }
 }

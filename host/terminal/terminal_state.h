@@ -83,6 +83,7 @@ struct Terminal {
     pc::Screen* snapshot = nullptr;  // the machine's screen as last taken (on the heap: 1 MB)
     std::unique_ptr<SymbolPicture> symbols;
     std::vector<SymbolCell> picture, shown_picture;
+    std::vector<uint8_t> unglyphed;  // the screen without the glyphs of the text over it
     PictureLayout layout;
     std::vector<uint8_t> scaled;     // pixel pictures at their size on the screen
     std::vector<uint32_t> rgb;

@@ -147,8 +147,8 @@ void show_too_small(Terminal& t) {
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
     char text[96];
-    std::snprintf(text, sizeof text, "Please enlarge the terminal to 80 x 25 (it is %d x %d).",
-                  COLS, LINES);
+    std::snprintf(text, sizeof text, "Please enlarge the terminal to %d x %d (it is %d x %d).",
+                  kLeastColumns, kLeastRows, COLS, LINES);
     mvwaddstr(stdscr, 0, 0, text);
     set_cursor(t, 0);
     wnoutrefresh(stdscr);

@@ -301,7 +301,7 @@ TEST_F(TerminalInTmux, SmallTerminalGetsAMessageUntilEnlarged) {
     expect_pane_shows(pane, path("help.json"), "help screen");
     pane.resize(70, 20);
     EXPECT_TRUE(pane.wait_for([](const PaneScreen& s) {
-        return s.row_utf8(0).find("enlarge the terminal to 80 x 25") != std::string::npos;
+        return s.row_utf8(0).find("enlarge the terminal to 80 x 16") != std::string::npos;
     })) << pane.capture().row_utf8(0);
     pane.resize(100, 30);
     expect_pane_shows(pane, path("help.json"), "help screen after enlarging");
