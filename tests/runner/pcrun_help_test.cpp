@@ -84,7 +84,7 @@ TEST(PcrunHelp, NamesEveryOptionKeyNameAndEnvironmentVariable) {
         }
     }
     for (const char* part : {"shot:", "poll:", "frame:", "key:", ".json", ".pgm", ".png",
-                             "124", "125", "--version"}) {
+                             "124", "125", "130", "--version"}) {
         EXPECT_TRUE(help.find(part) != std::string::npos) << part << " is not in pcrun --help";
         EXPECT_TRUE(page.find(part) != std::string::npos) << part << " is not in pcrun(1)";
     }
