@@ -112,6 +112,28 @@ TEST_F(SmallTerminal, TutormenuMenuAndItsLektor) {
     EXPECT_EQ(pane.wait_for_end(), 0);
 }
 
+// One rule for the hidden row, before and after a child program: the last (the key lines of
+// tutormenu and lektor), lektor's status line in view.
+TEST_F(SmallTerminal, TutormenuHidesTheLastRowBeforeAndAfterLektor) {
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("menu.json") + " Enter shot:" + path("viewer.json") +
+                                                " Esc shot:" + path("back.json") + " Down Enter Esc shot:" +
+                                                path("again.json") + " Esc"},
+                                 "tutormenu", {}, bin_);
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "tutormenu", {}, bin_));
+    expect_24_rows(pane, path("menu.json"), "menu", 0);
+    pane.send_keys({"Enter"});
+    expect_24_rows(pane, path("viewer.json"), "lektor", 0);
+    pane.send_keys({"Escape"});
+    expect_24_rows(pane, path("back.json"), "menu after lektor", 0);
+    pane.send_keys({"Down", "Enter"});
+    pane.send_keys({"Escape"});
+    expect_24_rows(pane, path("again.json"), "menu after lektor again", 0);
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
 TEST_F(SmallTerminal, MeshviewPrompt) {
     std::filesystem::copy_file(pctest::testdata_dir() + "/asc/t3d_cube01_single_object.asc", path("cube.asc"));
     auto ref = pctest::run_pcrun({"--keys", "shot:" + path("prompt.json") + " \"cube.asc\" Enter poll:3 Space"},
