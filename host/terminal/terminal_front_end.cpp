@@ -16,11 +16,13 @@
 #include "host/front_ends.h"
 #include "host/terminal/terminal_restore.h"
 #include "host/terminal/terminal_state.h"
+#include "pc/model/machine.h"
 
 namespace host {
 namespace {
 
 constexpr int kTickMs = 10;  // input and screen checks
+constexpr int kLockWaitMs = 20;  // the longest wait for the machine's lock
 constexpr auto kSymbolInterval = std::chrono::milliseconds(50);
 constexpr auto kPixelInterval = std::chrono::milliseconds(33);
 constexpr int kNoteProcessesTicks = 25;
@@ -41,7 +43,11 @@ void update_screen(Terminal& t) {
         if (now - t.last_picture < (pixels ? kPixelInterval : kSymbolInterval)) return;
         if (pixels && !output_drained()) return;
     }
-    pc::take_snapshot(*t.m, s);
+    // Never a wait without a bound: a program stopped while it holds the lock must not keep
+    // the keys (Ctrl-C three times) from being read.
+    if (!pc::lock_machine_within(*t.m, kLockWaitMs)) return;
+    pc::take_snapshot_locked(*t.m, s);
+    pc::unlock_machine(*t.m);
     if (s.changed || t.full) {
         if (s.text) {
             draw_text(t, s);
