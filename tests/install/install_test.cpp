@@ -159,4 +159,21 @@ TEST(DebianPackage, InstallsIntoAFreshRootWhereItsProgramsRun) {
     expect_programs_run(dir + "/root/usr", dir + "/home");
 }
 
+// ./run, as a user starts it from a folder of their own: files are named from there and a
+// screenshot lands there; with everything built it prints no build lines. It builds the
+// checkout's build/ folder, so only that build's tests run it.
+TEST(RunScript, StartsTheProgramInTheUsersFolderAndSaysNothingWhenNothingChanged) {
+    if (fs::path(PC_BUILD_DIR) != fs::path(PC_SOURCE_DIR) / "build") {
+        GTEST_SKIP() << "./run builds " << PC_SOURCE_DIR << "/build, not this build";
+    }
+    const std::string dir = pctest::make_temp_dir();
+    pctest::write_file(dir + "/notes.txt", "first line\r\nsecond line\r\n");
+    const Outcome o = run({std::string(PC_SOURCE_DIR) + "/run", "pcrun", "--display", "none",
+                           "--keys", "shot:page.json Esc", "--", "lektor", "notes.txt"},
+                          dir);
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(row_one(dir + "/page.json").substr(0, 15), " Plik:notes.txt");
+}
+
 }  // namespace
