@@ -6,7 +6,8 @@
 // machine's clock is virtual: frames pass only as the program waits for them.
 //
 // Closing prints the last text screen to standard output after the window or the terminal
-// has been given back, so an end screen or an error report stays visible.
+// has been given back, so an end screen or an error report stays visible, and then the
+// machine's end notes to standard error.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -100,6 +101,10 @@ void close_front_end(Machine& m) {
         std::fflush(stdout);
         signal(SIGPIPE, previous);
     }
+    std::fflush(stdout);
+    static char notes[kEndNotes][kEndNoteSize];
+    const int n = take_end_notes(m, notes);
+    for (int i = 0; i < n; ++i) std::fprintf(stderr, "%s\n", notes[i]);
 }
 
 }  // namespace pc

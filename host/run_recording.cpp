@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "pc/host_link.h"
+#include "pc/model/runner_link.h"
 
 namespace host {
 
@@ -11,11 +11,11 @@ RunRecording::RunRecording(int fd, const std::string& path, bool virtual_clock)
     : gif_(fd, path), virtual_clock_(virtual_clock), screen_(std::make_unique<pc::Screen>()) {}
 
 void RunRecording::begin(pc::Machine& m) {
-    if (virtual_clock_) m.link.every_frame = 1;
+    if (virtual_clock_) pc::record_every_frame(m);
 }
 
 uint64_t RunRecording::virtual_ns() const {
-    return frames_ * 1000000000ull / 60 + looks_ * kLookNs;
+    return frames_ * 1000000000ull / pc::kFramesPerSecond + looks_ * kLookNs;
 }
 
 void RunRecording::take(const pc::Machine& m, uint64_t time_ns) {
@@ -29,23 +29,23 @@ void RunRecording::take(const pc::Machine& m, uint64_t time_ns) {
 }
 
 void RunRecording::at_report(const pc::Machine& m, uint64_t now_ns) {
-    const auto request = static_cast<pc::LinkRequest>(m.link.request);
+    const pc::RunnerReport request = pc::waiting_report(m);
     if (!virtual_clock_) {
-        if (request == pc::LinkRequest::exit) take(m, now_ns);
+        if (request == pc::RunnerReport::exit) take(m, now_ns);
         return;
     }
     switch (request) {
-        case pc::LinkRequest::frame:
+        case pc::RunnerReport::frame:
             take(m, virtual_ns());
             ++frames_;
             break;
-        case pc::LinkRequest::key_wait:
-        case pc::LinkRequest::exit:
+        case pc::RunnerReport::key_wait:
+        case pc::RunnerReport::exit:
             take(m, virtual_ns());
             ++looks_;
             break;
-        case pc::LinkRequest::poll:
-        case pc::LinkRequest::none:
+        case pc::RunnerReport::poll:
+        case pc::RunnerReport::none:
             break;
     }
 }
@@ -60,7 +60,7 @@ void RunRecording::at_tick(const pc::Machine& m, uint64_t now_ns) {
     if (virtual_clock_ || now_ns < next_look_ns_) return;
     take(m, now_ns);
     // The next look one frame on; after a stall, from now.
-    next_look_ns_ = std::max(next_look_ns_ + kFrameNs, now_ns + kFrameNs / 2);
+    next_look_ns_ = std::max(next_look_ns_ + pc::kFrameNs, now_ns + pc::kFrameNs / 2);
 }
 
 void RunRecording::store() {

@@ -2,7 +2,7 @@
 //
 // On the virtual clock (no display shown) time passes only as the program waits: a picture is
 // taken at every retrace start the program waits for, which lasts one 60 Hz frame (the machine
-// is asked to report each one: HostLink::every_frame, beside the key script's own counts), and
+// is asked to report each one: pc::record_every_frame, beside the key script's own counts), and
 // at every wait for a key and at the program's end, which last half a second, the time a person
 // would look at it. On the real clock (a display shown) pcrun looks at the screen 60 times a
 // second and takes a picture whenever it changed, and at the program's end.
@@ -15,8 +15,8 @@
 #include <string>
 
 #include "host/gif_recording.h"
+#include "pc/model/clock.h"
 #include "pc/model/display.h"
-#include "pc/model/machine.h"
 
 namespace host {
 
@@ -42,7 +42,6 @@ public:
     // written. False and the reason in `error` when it could not be.
     bool finish(const pc::Machine& m, uint64_t now_ns, std::string& error);
 
-    static constexpr uint64_t kFrameNs = 1000000000ull / 60;
     static constexpr uint64_t kLookNs = 500000000ull;  // a key wait or the end, virtual clock
 
 private:

@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "host/screenshot.h"
-#include "pc/host_link.h"
+#include "pc/model/display.h"
+#include "pc/model/runner_link.h"
 
 namespace host {
 
@@ -23,17 +24,18 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, bool typing_possible)
     : steps_(std::move(steps)), typing_possible_(typing_possible) {}
 
 void ScriptPlayer::begin(pc::Machine& m) {
-    m.link.scripted = 1;
+    pc::drive_by_script(m, true);
     arm(m);
 }
 
 void ScriptPlayer::arm(pc::Machine& m) {
-    m.link.poll_countdown = -1;
-    m.link.frame_countdown = -1;
-    if (finished()) return;
-    const ScriptStep& s = steps_[next_];
-    if (s.trigger == ScriptStep::Trigger::poll) m.link.poll_countdown = s.count;
-    if (s.trigger == ScriptStep::Trigger::frame) m.link.frame_countdown = s.count;
+    int32_t polls = -1, frames = -1;
+    if (!finished()) {
+        const ScriptStep& s = steps_[next_];
+        if (s.trigger == ScriptStep::Trigger::poll) polls = s.count;
+        if (s.trigger == ScriptStep::Trigger::frame) frames = s.count;
+    }
+    pc::count_to_report(m, polls, frames);
 }
 
 void ScriptPlayer::take_shot(const pc::Machine& m, const std::string& file) {
@@ -51,11 +53,10 @@ void ScriptPlayer::perform(pc::Machine& m) {
 }
 
 ScriptPlayer::Outcome ScriptPlayer::answer(pc::Machine& m) {
-    const auto request = static_cast<pc::LinkRequest>(m.link.request);
-    switch (request) {
-        case pc::LinkRequest::key_wait:
+    switch (pc::waiting_report(m)) {
+        case pc::RunnerReport::key_wait:
             // A key typed on the display may have come in meanwhile.
-            if (m.key_head != m.key_tail) break;
+            if (pc::key_in_buffer(m)) break;
             // Shots first, as many as stand here; then a key, whatever its trigger.
             while (!finished() && steps_[next_].kind == ScriptStep::Kind::shot) perform(m);
             if (!finished()) {
@@ -63,29 +64,28 @@ ScriptPlayer::Outcome ScriptPlayer::answer(pc::Machine& m) {
                 break;
             }
             if (!typing_possible_) return Outcome::ran_out;
-            m.link.scripted = 0;  // from here on the person at the display types
+            pc::drive_by_script(m, false);  // from here on the person at the display types
             break;
-        case pc::LinkRequest::poll:
+        case pc::RunnerReport::poll:
             if (!finished() && steps_[next_].trigger == ScriptStep::Trigger::poll &&
-                m.link.poll_countdown == 0) {
+                pc::poll_count_reached(m)) {
                 perform(m);
             }
             break;
-        case pc::LinkRequest::frame:
+        case pc::RunnerReport::frame:
             if (!finished() && steps_[next_].trigger == ScriptStep::Trigger::frame &&
-                m.link.frame_countdown == 0) {
+                pc::frame_count_reached(m)) {
                 perform(m);
             }
             break;
-        case pc::LinkRequest::exit:
+        case pc::RunnerReport::exit:
             // The end screen is the last chance for the shots that stand next.
             while (!finished() && steps_[next_].kind == ScriptStep::Kind::shot) perform(m);
             break;
-        case pc::LinkRequest::none:
+        case pc::RunnerReport::none:
             break;
     }
-    m.link.answer_seq = m.link.request_seq;
-    pc::signal_change(m);
+    pc::answer_report(m);
     return Outcome::answered;
 }
 

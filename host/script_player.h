@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/key_script.h"
-#include "pc/model/machine.h"
+#include "pc/model/display.h"
 
 namespace host {
 
@@ -20,11 +20,11 @@ public:
     // hands the keyboard over instead of ending the program.
     ScriptPlayer(std::vector<ScriptStep> steps, bool typing_possible);
 
-    // Before the program starts: sets the machine's link up for the script (lock held).
+    // Before the program starts: sets the machine up for the script (lock held).
     void begin(pc::Machine& m);
 
     enum class Outcome { answered, ran_out };
-    // Answers the report that is waiting (request_seq != answer_seq), with the lock held.
+    // Answers the report that is waiting (pc::waiting_report), with the lock held.
     // ran_out: the program waits for a key that the script no longer has and nobody can
     // type; the report is left unanswered.
     Outcome answer(pc::Machine& m);

@@ -3,57 +3,40 @@
 #include <cstdint>
 
 #include "pc/bios.h"
-#include "pc/host_link.h"
 #include "pc/model/machine.h"
+#include "pc/runner_reports.h"
 
 namespace pc {
 namespace {
 
-bool ring_empty(const Machine& m) { return m.key_head == m.key_tail; }
-
-uint16_t ring_front(const Machine& m) { return m.key_ring[m.key_head % kKeyRingSize]; }
-
-void ring_pop(Machine& m) { m.key_head = static_cast<uint8_t>((m.key_head + 1) % kKeyRingSize); }
-
-// A word as the 84-key functions (00h, 01h) give it. Returns false for a key that only an
-// enhanced keyboard has; such a BIOS takes those out of the buffer and drops them.
-bool standard_view(uint16_t word, uint16_t* out) {
+// A word as the 84-key functions (00h, 01h) give it: the separate cursor block reads like
+// the keypad's cursor keys, keypad Enter and slash like the main keys; every other word,
+// the enhanced keyboard's own keys (F11, F12, Ctrl-Up ...) among them, as it was stored.
+uint16_t standard_view(uint16_t word) {
     uint8_t ch = static_cast<uint8_t>(word);
     uint8_t scan = static_cast<uint8_t>(word >> 8);
     if (scan == 0xE0) {
-        // Keypad Enter (with or without Ctrl) and keypad slash get the main keys' codes.
         if (ch == 0x0D || ch == 0x0A) scan = 0x1C;
         else if (ch == 0x2F) scan = 0x35;
-        else return false;
-    } else if (scan >= 0x85) {
-        return false;
     } else if (ch == 0xE0 && scan != 0) {
-        ch = 0;  // the separate cursor block reads like the keypad's cursor keys
+        ch = 0;
     }
-    *out = static_cast<uint16_t>((scan << 8) | ch);
-    return true;
+    return static_cast<uint16_t>((scan << 8) | ch);
 }
 
-// The next key as the function sees it, not taken; drops what the standard view skips.
-// False when the buffer holds none.
-bool front_key(Machine& m, bool enhanced, uint16_t* out) {
-    while (!ring_empty(m)) {
-        uint16_t w = ring_front(m);
-        if (enhanced) {
-            *out = w;
-            return true;
-        }
-        if (standard_view(w, out)) return true;
-        ring_pop(m);
-    }
-    return false;
+// The next key as the function sees it, not taken. False when the buffer holds none.
+bool front_key(const Machine& m, bool enhanced, uint16_t* out) {
+    if (m.keys.empty()) return false;
+    uint16_t w = m.keys.front();
+    *out = enhanced ? w : standard_view(w);
+    return true;
 }
 
 uint16_t wait_and_take(Machine& m, bool enhanced) {
     MachineLock lock(m);
     uint16_t w = 0;
-    while (!front_key(m, enhanced, &w)) link_wait_for_key(m);
-    ring_pop(m);
+    while (!front_key(m, enhanced, &w)) wait_for_key(m);
+    m.keys.pop();
     return w;
 }
 
@@ -94,14 +77,14 @@ PollPacing g_pacing;
 // Pausing needs a person's keyboard: a key script answers polls as they come, and without
 // a display no key can come.
 bool may_pause(const Machine& m) {
-    return !m.link.scripted && !m.virtual_clock && m.display != DisplayKind::none &&
-           !m.quit_requested;
+    return !m.runner.scripted && !m.virtual_clock && m.display != DisplayKind::none &&
+           !quit_requested(m);
 }
 
 void test_key(Machine& m, Registers& r, bool enhanced) {
     MachineLock lock(m);
     m.key_waiting_tests++;
-    link_key_test(m);  // the host may deliver a key at this test
+    report_key_test(m);  // the host may deliver a key at this test
     uint16_t w = 0;
     bool found = front_key(m, enhanced, &w);
     if (!found && may_pause(m) && g_pacing.spinning(m)) {
@@ -141,7 +124,7 @@ void int16(Registers& r) {
 void wait_until_key_waiting() {
     Machine& m = machine();
     MachineLock lock(m);
-    while (ring_empty(m)) link_wait_for_key(m);
+    while (m.keys.empty()) wait_for_key(m);
 }
 
 }  // namespace pc

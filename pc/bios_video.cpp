@@ -24,8 +24,8 @@ void write_pixel(Machine& m, unsigned x, unsigned y, uint8_t al) {
     switch (s.memory) {
         case VideoMemory::planar: set_planar_pixel(m, x, y, s.width / 8u, color, xor_in); break;
         case VideoMemory::linear: store_video(m.linear[y * 320u + x], color); break;
-        case VideoMemory::framebuffer: {
-            uint8_t& px = m.framebuffer[static_cast<size_t>(y) * s.width + x];
+        case VideoMemory::bios_only: {
+            uint8_t& px = m.bios_pixels[static_cast<size_t>(y) * s.width + x];
             store_video(px, xor_in ? static_cast<uint8_t>(px ^ color) : color);
             break;
         }
@@ -38,15 +38,10 @@ uint8_t read_pixel(const Machine& m, unsigned x, unsigned y) {
     const VideoModeState& s = m.mode;
     if (x >= s.width || y >= s.height) return 0;
     switch (s.memory) {
-        case VideoMemory::planar: {
-            size_t a = y * (s.width / 8u) + x / 8u;
-            uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-            uint8_t c = 0;
-            for (int p = 3; p >= 0; --p) c = static_cast<uint8_t>((c << 1) | ((m.planes[p][a] & bit) ? 1 : 0));
-            return static_cast<uint8_t>(c & (s.colors - 1));
-        }
+        case VideoMemory::planar:
+            return static_cast<uint8_t>(get_planar_pixel(m, x, y, s.width / 8u) & (s.colors - 1));
         case VideoMemory::linear: return m.linear[y * 320u + x];
-        case VideoMemory::framebuffer: return m.framebuffer[static_cast<size_t>(y) * s.width + x];
+        case VideoMemory::bios_only: return m.bios_pixels[static_cast<size_t>(y) * s.width + x];
         case VideoMemory::text: return 0;
     }
     return 0;
@@ -98,7 +93,7 @@ void scroll_up(Machine& m) {
             count = 4;
             break;
         case VideoMemory::linear: row_bytes = 320; bases[0] = m.linear; break;
-        case VideoMemory::framebuffer: row_bytes = s.width; bases[0] = m.framebuffer; break;
+        case VideoMemory::bios_only: row_bytes = s.width; bases[0] = m.bios_pixels; break;
         case VideoMemory::text: return;
     }
     for (int p = 0; p < count; ++p) {

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "pc/host_link.h"
+#include "pc/model/clock.h"
 #include "pc/model/machine.h"
 #include "pc/model/os.h"
+#include "pc/runner_reports.h"
 
 namespace pc {
 namespace {
@@ -24,7 +25,6 @@ constexpr int kSetReset = 0, kEnableSetReset = 1, kColorCompare = 2, kRotate = 3
 // Bits of each register that the hardware keeps.
 constexpr uint8_t kRegisterBits[9] = {0x0F, 0x0F, 0x0F, 0x1F, 0x03, 0x7B, 0x0F, 0x0F, 0xFF};
 
-constexpr uint64_t kFrameNs = 1000000000ull / 60;
 constexpr uint64_t kRetraceNs = 1400000ull;
 
 inline void notify(BusEventKind kind, uint16_t where, uint16_t offset, uint16_t value) {
@@ -167,7 +167,7 @@ uint8_t input_status(Machine& m) {
     if (started) {
         MachineLock lock(m);
         m.retrace_starts++;
-        link_retrace_start(m);
+        report_retrace_start(m);
     }
     return in_retrace ? 0x09 : 0x00;
 }

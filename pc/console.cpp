@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "pc/bios.h"
-#include "pc/host_link.h"
 #include "pc/model/display.h"
 #include "pc/model/machine.h"
+#include "pc/runner_reports.h"
 
 namespace pc {
 namespace {
@@ -122,7 +122,7 @@ void console_write(const void* bytes, size_t count) {
         for (size_t i = 0; i < count; ++i) put_byte(m, p[i]);
         raise_generation(m);
     }
-    link_transcript(bytes, count);
+    write_transcript(bytes, count);
 }
 
 void console_write(const char* text) {

@@ -62,13 +62,18 @@ void text_close(TextFile& f);
 // text_open). Returns 0 or the DOS error.
 uint16_t file_size(const char* path, int32_t& size);
 
+// Makes `path` the current folder (interrupt 21h function 3Bh); programs started afterwards
+// inherit it. Returns 0 or the DOS error number.
+uint16_t dos_change_folder(const char* path);
+
 // --- program execution (interrupt 21h function 4Bh) ---
 // Runs `path` with `tail` as its whole command tail on this machine (same screen, same
-// keyboard buffer) and waits for it. A path with a ".exe" ending that names no file is also
-// tried without the ending, so "lektor.exe" finds the program "lektor" in the current
-// directory. A path without a "/" is looked for in the current directory only; the program
-// is started directly, never through a shell. Returns 0 when the program ran, else the DOS
-// error number (2 when it was not found). `exit_code` receives the child's exit code.
+// keyboard buffer) and waits for it. A path without a "/" is looked for in the folder of this
+// program's own executable only, never in the current folder; a ".exe" ending that names no
+// file is also tried without it, so "lektor.exe" finds the program "lektor" beside the menu.
+// The program is started directly, never through a shell. Returns 0 when the program ran,
+// else the DOS error number (2 when it was not found), and what was looked for where is
+// told on standard error after the end. `exit_code` receives the child's exit code.
 uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code = nullptr);
 
 }  // namespace pc

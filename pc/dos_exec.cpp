@@ -1,7 +1,8 @@
 // Program execution: a child program on the same machine, and the parent waits for it.
 //
-// The child is started directly (no shell, no search of PATH) on the same machine, so it
-// shares the screen and the key buffer. Its command tail is split at blanks and control characters
+// The child is started directly (no shell, no search of PATH, a bare name only from the
+// folder of the parent's own executable) on the same machine, so it shares the screen and
+// the key buffer. Its command tail is split at blanks and control characters
 // into its arguments.
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "pc/dos.h"
 #include "pc/program.h"
+#include "pc/program_folder.h"
 #include "pc/model/os.h"
 
 namespace pc {
@@ -16,7 +18,6 @@ namespace {
 
 constexpr uint16_t kInsufficientMemory = 8;
 constexpr uint16_t kBadFormat = 11;
-constexpr int kMaxPrograms = 8;
 // The command tail of a DOS program holds at most 126 bytes before its carriage return.
 constexpr size_t kMaxTail = 126;
 constexpr size_t kMaxPath = 1024;
@@ -27,21 +28,53 @@ bool ends_with_exe(const char* path, size_t length) {
     return e[0] == '.' && (e[1] | 0x20) == 'e' && (e[2] | 0x20) == 'x' && (e[3] | 0x20) == 'e';
 }
 
-// Finds the program file: `path` as given (relative to the current folder when it has no
-// "/"), else without its ".exe" ending. Returns 0 and the file in `out`, or the DOS error.
-uint16_t find_program(const char* path, char (&out)[kMaxPath]) {
+// Finds the program file: a path with a "/" as given; a bare name beside this program's own
+// executable, never in the current folder (where anyone may have left a file of that name).
+// A ".exe" ending that names no file is tried without it. Returns 0 and the file in `out`,
+// or the DOS error with the files looked for in `tried`.
+uint16_t find_program(const char* path, char (&out)[kMaxPath], char (&tried)[kMaxPath * 2]) {
+    tried[0] = '\0';
     const size_t length = std::strlen(path);
     if (length == 0) return kFileNotFound;
-    if (length + 3 >= kMaxPath) return kPathNotFound;
     const bool has_slash = std::strchr(path, '/') != nullptr;
-    std::snprintf(out, kMaxPath, "%s%s", has_slash ? "" : "./", path);
+    const char* folder = has_slash ? "" : own_folder();
+    if (!has_slash && folder[0] == '\0') {
+        std::snprintf(tried, sizeof tried, "(the program's own folder is unknown)");
+        return kFileNotFound;
+    }
+    const char* join = has_slash || folder[std::strlen(folder) - 1] == '/' ? "" : "/";
+    const int n = std::snprintf(out, kMaxPath, "%s%s%s", folder, join, path);
+    if (n < 0 || static_cast<size_t>(n) >= kMaxPath) return kPathNotFound;
+    std::snprintf(tried, sizeof tried, "%s", out);
     int error = os::program_file_error(out);
     if (error != 0 && error != os::kNotRunnable && ends_with_exe(path, length)) {
         out[std::strlen(out) - 4] = '\0';
+        const size_t at = std::strlen(tried);
+        std::snprintf(tried + at, sizeof tried - at, " and %s", out);
         error = os::program_file_error(out);
     }
     if (error == os::kNotRunnable) return kAccessDenied;
     return error != 0 ? dos_error_from_errno(error, out) : 0;
+}
+
+// Tells, once the machine's front end is gone, what could not be started and where it was
+// looked for.
+void note_not_started(const char* path, const char* tried, uint16_t error) {
+    const ProgramState& p = program_state();
+    const char* why = error == kAccessDenied ? "not an executable file" : "no such file";
+    char note[kEndNoteSize];
+    // A longer note is cut short.
+    if (std::snprintf(note, sizeof note, "%s: cannot start %s: looked for %s: %s", p.name, path,
+                      tried, why) < 0) {
+        return;
+    }
+    if (!p.started) {
+        std::fprintf(stderr, "%s\n", note);
+        return;
+    }
+    Machine& m = machine();
+    MachineLock lock(m);
+    add_end_note(m, note);
 }
 
 bool is_separator(unsigned char c) { return c <= ' ' || c == 0x7F; }
@@ -87,14 +120,18 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
     if (tail == nullptr) tail = "";
 
     static char file[kMaxPath];
-    const uint16_t found = find_program(path, file);
-    if (found != 0) return found;
+    static char tried[kMaxPath * 2];
+    const uint16_t found = find_program(path, file, tried);
+    if (found != 0) {
+        note_not_started(path, tried, found);
+        return found;
+    }
 
     ProgramState& p = program_state();
     if (p.started) {
         Machine& m = machine();
         MachineLock lock(m);
-        if (m.program_depth >= kMaxPrograms) return kInsufficientMemory;
+        if (m.program_depth >= kMaxProgramProcesses) return kInsufficientMemory;
     }
 
     static char storage[kMaxTail + 1];

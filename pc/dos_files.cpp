@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/runtime_error_note.h"
 
 namespace pc {
 namespace {
@@ -58,6 +59,7 @@ void fill(TextFile& f) {
 // (O_NONBLOCK) and its result is checked again, in case the name was swapped in between.
 // Returns the descriptor or -1 with `error` set.
 int open_for_reading(const char* path, uint16_t& error, uint64_t& size) {
+    note_file_name(path);
     if (path == nullptr || path[0] == '\0') {
         error = kFileNotFound;
         return -1;
@@ -144,6 +146,13 @@ uint16_t file_size(const char* path, int32_t& size) {
     size = bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
     close(fd);
     return error;
+}
+
+uint16_t dos_change_folder(const char* path) {
+    if (path == nullptr || path[0] == '\0') return kPathNotFound;
+    if (chdir(path) == 0) return 0;
+    const uint16_t error = dos_error_from_errno(errno, path);
+    return error == kFileNotFound ? kPathNotFound : error;
 }
 
 }  // namespace pc

@@ -1,5 +1,5 @@
 // This process as a program on the machine: what pc::start learned and how a program ends.
-// Shared by the start-up, the host link and program execution; not for the programs.
+// Shared by the start-up, the runner reports and program execution; not for the programs.
 #pragma once
 
 #include "pc/model/machine.h"
@@ -23,15 +23,13 @@ ProgramState& program_state();
 // not on it.
 void deregister_program(Machine& m, int pid);
 
-// Ends this program with `code` (lock held; it is released). `report_exit`: the first
-// program tells the host (link_exit) so that a script can take its last screenshot.
-[[noreturn]] void end_program(Machine& m, int code, bool report_exit);
+// Ends this program with `code` (lock held; it is released). `tell_runner`: the first
+// program tells the runner (report_exit) so that a script can take its last screenshot.
+[[noreturn]] void end_program(Machine& m, int code, bool tell_runner);
 
 // The front end was closed (m.quit_requested): ends this program at once (lock held).
 [[noreturn]] void end_program_on_quit(Machine& m);
 
-// Exit code of a program ended because its front end was closed.
-constexpr int kQuitExitCode = 0;
 // Exit code of a program that waits for a key that can never come (no display, no script).
 constexpr int kNoKeyExitCode = 124;
 

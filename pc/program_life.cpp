@@ -9,11 +9,12 @@
 #include <cstdlib>
 
 #include "pc/dos.h"
-#include "pc/host_link.h"
+#include "pc/model/display.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
 #include "pc/model/os.h"
 #include "pc/program.h"
+#include "pc/runner_reports.h"
 #include "pc/session.h"
 
 namespace pc {
@@ -42,7 +43,7 @@ void join_program_list(Machine& m, ProgramState& p) {
             return;
         }
     }
-    // Eight programs deep: dos_exec refuses deeper, so this takes a race; run unlisted.
+    // kMaxProgramProcesses deep: dos_exec refuses deeper, so this takes a race; run unlisted.
 }
 
 // Takes this program off the machine (lock held) and closes the front end it owns (the lock
@@ -51,7 +52,6 @@ void leave_machine(Machine& m) {
     ProgramState& p = program_state();
     p.ended = true;
     deregister_program(m, os::program_id());
-    if (p.first) m.finished = 1;
     signal_change(m);
     unlock_machine(m);
     if (p.owns_front_end) {
@@ -104,25 +104,25 @@ void start(int argc, char** argv, const char* name) {
     if (own_machine) {
         {
             MachineLock lock(*m);
-            std::snprintf(m->program_name, sizeof m->program_name, "%s", p.name);
+            set_program_name(*m, p.name);
         }
         open_front_end(*m, std::getenv("PC_DISPLAY"));
         p.owns_front_end = true;
-        os::watch_for_quit(*m, kQuitExitCode);
+        os::watch_for_quit(*m);
     }
     join_program_list(*m, p);
     p.started = true;
     os::at_end(end_at_exit);
 }
 
-void end_program(Machine& m, int code, bool report_exit) {
+void end_program(Machine& m, int code, bool tell_runner) {
     ProgramState& p = program_state();
-    if (p.first && report_exit) link_exit(m, code);
+    if (p.first && tell_runner) report_exit(m, code);
     leave_machine(m);
     os::end(code);
 }
 
-void end_program_on_quit(Machine& m) { end_program(m, kQuitExitCode, false); }
+void end_program_on_quit(Machine& m) { end_program(m, quit_exit_code(m), false); }
 
 void dos_exit(uint8_t code) {
     ProgramState& p = program_state();

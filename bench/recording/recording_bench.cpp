@@ -21,12 +21,13 @@
 
 #include "host/gif_recording.h"
 #include "host/png_writer.h"
+#include "pc/model/clock.h"
 #include "pc/model/render.h"
 
 namespace {
 
 constexpr int kFrames = 30;
-constexpr uint64_t kFrameNs = 1000000000ull / 60;
+using pc::kFrameNs;
 
 enum class Content { wire, rings, busy, same };
 

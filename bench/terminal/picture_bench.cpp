@@ -107,6 +107,24 @@ void BM_Sixel(benchmark::State& state, bool big) {
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 
+// One frame of meshview's torus as a sixel terminal gets it: scaled to its place (the 640 x 480
+// screen at 1:1, enlarged to 676 x 507 or made smaller to 600 x 450, as xterm's 120 x 40 and
+// 100 x 40 cells of 6 x 13 pixels take it), then encoded.
+void BM_TorusFrameInPixels(benchmark::State& state, int width, int height) {
+    const Pictures& p = pictures();
+    std::vector<uint8_t> scaled;
+    std::string out;
+    size_t frame = 0;
+    for (auto _ : state) {
+        const Picture& pic = p.torus[frame++ % p.torus.size()];
+        host::scale_indices(pic.pixels.data(), pic.width, pic.height, p.palette, width, height, scaled);
+        out.clear();
+        host::encode_sixel(scaled.data(), width, height, p.palette, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+
 void BM_SixelChafa(benchmark::State& state, bool big) {
     const Pictures& p = pictures();
     const Picture& pic = big ? p.big : p.fractal;
@@ -275,6 +293,9 @@ void BM_TorusSecond(benchmark::State& state, int kind) {
 
 BENCHMARK_CAPTURE(BM_Sixel, 640x480, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sixel, 1024x768, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TorusFrameInPixels, 640x480_1to1, 640, 480)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TorusFrameInPixels, 676x507_larger, 676, 507)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TorusFrameInPixels, 600x450_smaller, 600, 450)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SixelChafa, 640x480, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SixelChafa, 1024x768, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Kitty, 640x480, false)->Unit(benchmark::kMillisecond);

@@ -33,7 +33,7 @@ pc::Machine& machine_in_mode(uint16_t ax, uint16_t bx) {
     };
     for (auto& plane : m->planes) fill(plane, sizeof plane);
     fill(m->linear, sizeof m->linear);
-    fill(m->framebuffer, sizeof m->framebuffer);
+    fill(m->bios_pixels, sizeof m->bios_pixels);
     fill(m->text_memory, sizeof m->text_memory);
     return *m;
 }

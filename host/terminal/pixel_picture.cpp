@@ -6,25 +6,10 @@
 
 namespace host {
 
-PixelLayout fit_pixels(int width, int height, int area_width, int area_height) {
-    PixelLayout l;
-    if (width <= 0 || height <= 0 || area_width <= 0 || area_height <= 0) return l;
-    // The largest 4:3 that fits.
-    int w43 = std::min(area_width, area_height * 4 / 3);
-    int h43 = w43 * 3 / 4;
-    const bool square = width * 3 == height * 4;
-    const int across = w43 / width;
-    if (across >= 1) {
-        l.width = width * across;
-        l.height = square ? height * across : std::min(area_height, l.width * 3 / 4);
-    } else {
-        l.width = w43;
-        l.height = h43;
-    }
-    if (l.width < 1 || l.height < 1) return PixelLayout{};
-    l.left = (area_width - l.width) / 2;
-    l.top = (area_height - l.height) / 2;
-    return l;
+PixelLayout fit_pixels(int width, int height, int area_width, int area_height, ScaleMode mode) {
+    const PictureRect r = picture_rect(width, height, area_width, area_height, mode);
+    if (r.w < 1 || r.h < 1) return PixelLayout{};
+    return PixelLayout{r.x, r.y, r.w, r.h};
 }
 
 void scale_indices(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],
@@ -48,8 +33,17 @@ void scale_indices(const uint8_t* indices, int width, int height, const uint8_t 
             for (int x = 0; x < out_width; ++x) row[x] = from[x0[x]];
             continue;
         }
+        const uint8_t* from = indices + static_cast<size_t>(y0) * width;
+        const bool one_row = y1 == y0 + 1;
         for (int x = 0; x < out_width; ++x) {
-            row[x] = block_colour(indices, width, x0[x], x1[x], y0, y1, palette);
+            // A block of one or two pixels takes its first (the other cannot be a line that
+            // stands out from a surface: it is half the block).
+            const int n = x1[x] - x0[x];
+            if ((n == 1 && (one_row || y1 == y0 + 2)) || (n == 2 && one_row)) {
+                row[x] = from[x0[x]];
+            } else {
+                row[x] = block_colour(indices, width, x0[x], x1[x], y0, y1, palette);
+            }
         }
     }
 }

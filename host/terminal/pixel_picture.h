@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/window/window_layout.h"
+
 namespace host {
 
 // Where the picture goes, in pixels of the terminal's text area, and its size there.
@@ -13,16 +15,16 @@ struct PixelLayout {
     int width = 0, height = 0; // 0 x 0: no room at all
 };
 
-// The size a width x height screen is drawn at in an area of area_width x area_height pixels:
-// shown at 4:3 as a monitor shows every mode, and sharp. A screen whose pixels are square
-// (640 x 480, 800 x 600, 1024 x 768, 320 x 240) is enlarged by the largest whole number that
-// fits; other screens (320 x 200, 640 x 350, ...) by the largest whole number across and the
-// rows repeated to make 4:3; a screen larger than the area is made smaller to fit at 4:3.
-// Centred in the area.
-PixelLayout fit_pixels(int width, int height, int area_width, int area_height);
+// The size a width x height screen is drawn at in an area of area_width x area_height pixels,
+// centred: every mode at 4:3 as a monitor shows it, and sharp, as the window does. `sharp`
+// fills the largest 4:3 area (each pixel repeated a whole number of times, then one step to
+// the exact size), so that every mode takes the same place; `integer` takes whole multiples
+// only (the picture may be smaller than the area), fitting at 4:3 where none fits.
+PixelLayout fit_pixels(int width, int height, int area_width, int area_height,
+                       ScaleMode mode = ScaleMode::sharp);
 
 // `indices` (width x height) at out_width x out_height: each pixel of the result repeats one
-// of the screen's, or where the picture is made smaller, stands for a block of them with the
+// of the screen's (the palette's colours stay exact, as a sixel image needs), or where the picture is made smaller, stands for a block of them with the
 // colour most of the block has or the colour of a thin line that crosses it (as the symbol
 // pictures do), so that lines and text stay visible.
 void scale_indices(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],

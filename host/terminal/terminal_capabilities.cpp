@@ -34,12 +34,11 @@ bool env_has(const char* name, const char* part) {
     return v != nullptr && std::strstr(v, part) != nullptr;
 }
 
-// Asks, and waits a moment for the answers; those that come later are taken from the keys.
-void ask_terminal(Terminal& t) {
-    // The kitty query (a 1 x 1 image, not kept), the text area's size, the sixel colour
-    // registers, then the primary device attributes, which every terminal answers and last.
-    const std::string questions =
-        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[?1;1;0S\x1b[c";
+// Sends `questions`, which end with the primary device attributes (every terminal answers
+// them, and last), and waits a moment for the answers; those that come later are taken from
+// the keys.
+void ask(Terminal& t, const std::string& questions) {
+    t.answers.primary = false;
     write_all(t, questions);
     std::vector<uint8_t> bytes;
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
@@ -56,6 +55,24 @@ void ask_terminal(Terminal& t) {
     }
     t.pending.insert(t.pending.end(), bytes.begin(), bytes.end());
     if (!t.answers.primary) t.answers_until = Clock::now() + kLateAnswers;
+}
+
+// The sixel colour registers, asked only of a terminal that said it shows sixel: others
+// (kitty among them) take the question for a malformed sequence and say so.
+const char kRegistersQuestion[] = "\x1b[?1;1;0S\x1b[c";
+
+void ask_registers(Terminal& t) {
+    if (!t.answers.primary || !t.answers.sixel || t.answers.colour_registers > 0 || t.registers_asked) return;
+    t.registers_asked = true;
+    ask(t, kRegistersQuestion);
+}
+
+// Asks what the terminal shows: the kitty query (a 1 x 1 image, not kept), the text area's
+// size, then the primary device attributes; a sixel terminal then its colour registers.
+void ask_terminal(Terminal& t) {
+    t.registers_asked = false;
+    ask(t, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c");
+    ask_registers(t);
 }
 
 // The way of showing pictures from the answers so far, the environment and the choice asked for.
@@ -152,6 +169,7 @@ void choose_pictures(Terminal& t) {
     t.cell_width = t.cell_height = 0;
     t.answers = TerminalAnswers{};
     t.answers_until = {};
+    if (!parse_scale_mode(std::getenv("PC_SCALE"), &t.scale)) t.scale = ScaleMode::sharp;
     const char* asked = std::getenv("PC_TERMINAL_GRAPHICS");
     t.graphics_choice = asked != nullptr ? asked : "auto";
     if (t.graphics_choice == "symbols") return;
@@ -170,6 +188,13 @@ bool take_late_answers(Terminal& t) {
     const bool cut_short = take_terminal_answers(t.pending, t.answers);
     if (!t.answers.primary && Clock::now() < t.answers_until) return cut_short;
     t.answers_until = {};
+    if (t.answers.primary && t.answers.sixel && t.answers.colour_registers == 0 && !t.registers_asked) {
+        // Said late: the registers are asked now and taken in as late answers again.
+        t.registers_asked = true;
+        t.answers.primary = false;
+        write_all(t, kRegistersQuestion);
+        t.answers_until = Clock::now() + kLateAnswers;
+    }
     const Pictures before = t.pictures;
     apply_answers(t);
     if (t.pictures != before) t.full = true;

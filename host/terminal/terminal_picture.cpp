@@ -22,9 +22,63 @@ int distance2(uint32_t a, int r, int g, int b) {
 }  // namespace
 
 constexpr int kMostForALine = 3;  // colours in a block with a line: the surface, the line, one more
+constexpr int kSmallBlock = 16;   // pixels of a block counted without tables
+
+namespace {
+
+// The rule of block_colour over the block's distinct colours (in the order first seen) and
+// how many pixels have each.
+uint8_t choose_colour(const uint8_t* present, const uint32_t* counts, int distinct,
+                      const uint8_t palette[256][3]) {
+    int most = 0;
+    uint32_t total = 0;
+    for (int i = 0; i < distinct; ++i) {
+        total += counts[i];
+        if (counts[i] > counts[most]) most = i;
+    }
+    // Many colours in one block are a texture (the edge of a fractal), not a line drawn over
+    // a surface: the colour most pixels have stands for it, without speckles.
+    if (distinct > kMostForALine) return present[most];
+    constexpr int kFar = 128 * 128;  // squared RGB distance of a colour that stands out
+    const uint8_t* m = palette[present[most]];
+    uint32_t m_rgb = (uint32_t{m[0]} << 16) | (uint32_t{m[1]} << 8) | m[2];
+    int best = most, best_distance = kFar - 1;
+    for (int i = 0; i < distinct; ++i) {
+        if (i == most || counts[i] * 3 > total) continue;
+        const uint8_t* c = palette[present[i]];
+        int d = distance2(m_rgb, c[0], c[1], c[2]);
+        if (d > best_distance) best = i, best_distance = d;
+    }
+    return present[best];
+}
+
+}  // namespace
 
 uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, int y1,
                      const uint8_t palette[256][3]) {
+    if ((x1 - x0) * (y1 - y0) <= kSmallBlock) {
+        // The blocks of a picture made a little smaller: a few pixels, most often all alike.
+        uint8_t present[kSmallBlock];
+        uint32_t counts[kSmallBlock];
+        const uint8_t first = indices[static_cast<size_t>(y0) * width + x0];
+        int distinct = 0;
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = indices + static_cast<size_t>(y) * width;
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t c = row[x];
+                if (c == first && distinct > 0) {
+                    ++counts[0];
+                    continue;
+                }
+                int i = 0;
+                while (i < distinct && present[i] != c) ++i;
+                if (i == distinct) present[distinct] = c, counts[distinct++] = 0;
+                ++counts[i];
+            }
+        }
+        if (distinct == 1) return first;
+        return choose_colour(present, counts, distinct, palette);
+    }
     uint32_t counts[256];
     uint8_t present[256];
     int16_t slot[256];
@@ -43,26 +97,7 @@ uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, 
             ++counts[slot[c]];
         }
     }
-    int most = 0;
-    uint32_t total = 0;
-    for (int i = 0; i < distinct; ++i) {
-        total += counts[i];
-        if (counts[i] > counts[most]) most = i;
-    }
-    constexpr int kFar = 128 * 128;  // squared RGB distance of a colour that stands out
-    const uint8_t* m = palette[present[most]];
-    uint32_t m_rgb = (uint32_t{m[0]} << 16) | (uint32_t{m[1]} << 8) | m[2];
-    int best = most, best_distance = kFar - 1;
-    // Many colours in one block are a texture (the edge of a fractal), not a line drawn over
-    // a surface: the colour most pixels have stands for it, without speckles.
-    if (distinct > kMostForALine) return present[most];
-    for (int i = 0; i < distinct; ++i) {
-        if (i == most || counts[i] * 3 > total) continue;
-        const uint8_t* c = palette[present[i]];
-        int d = distance2(m_rgb, c[0], c[1], c[2]);
-        if (d > best_distance) best = i, best_distance = d;
-    }
-    return present[best];
+    return choose_colour(present, counts, distinct, palette);
 }
 
 void picture_span(int i, int size, int n, int* a, int* b) {

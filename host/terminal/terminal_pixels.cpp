@@ -1,6 +1,9 @@
 // Graphics modes in real pixels, for terminals that show them: the picture scaled sharp to
 // the text area (pixel_picture.h), sent whole as a sixel image or by the kitty graphics
-// protocol, at the cell where its top left corner falls; black all round it.
+// protocol, at the cell where its top left corner falls; black all round it. Where a picture
+// takes another place than the one before (a change of mode or of PC_SCALE's size), the cells
+// the one before covered and the new one does not are erased, so nothing of it stays.
+#include <algorithm>
 #include <cstdio>
 
 #include "host/terminal/kitty_encoder.h"
@@ -10,6 +13,39 @@
 namespace host {
 namespace {
 constexpr int kImageId = 1;
+
+// Erases the cells of `before` (a picture's place in pixels of the text area) that `now`
+// does not cover whole: the terminal takes sixel pixels away with the cells erased.
+void erase_uncovered(const PixelLayout& before, const PixelLayout& now, int cw, int ch,
+                     std::string& out) {
+    if (before.width <= 0 || before.height <= 0) return;
+    if (before.left == now.left && before.top == now.top && before.width == now.width &&
+        before.height == now.height) {
+        return;  // the same place: the new picture paints every pixel of it
+    }
+    const int c0 = before.left / cw, c1 = std::min(COLS, (before.left + before.width + cw - 1) / cw);
+    const int r0 = before.top / ch, r1 = std::min(LINES, (before.top + before.height + ch - 1) / ch);
+    // Cells wholly inside the new picture, which it paints over.
+    const int in_c0 = (now.left + cw - 1) / cw, in_c1 = (now.left + now.width) / cw;
+    const int in_r0 = (now.top + ch - 1) / ch, in_r1 = (now.top + now.height) / ch;
+    char buf[48];
+    out += "\x1b[0m\x1b[40m";
+    for (int r = r0; r < r1; ++r) {
+        const bool covered_row = now.width > 0 && r >= in_r0 && r < in_r1;
+        auto erase = [&](int from, int to) {
+            if (to <= from) return;
+            std::snprintf(buf, sizeof buf, "\x1b[%d;%dH\x1b[%dX", r + 1, from + 1, to - from);
+            out += buf;
+        };
+        if (!covered_row) {
+            erase(c0, c1);
+        } else {
+            erase(c0, std::min(c1, in_c0));
+            erase(std::max(c0, in_c1), c1);
+        }
+    }
+}
+
 }  // namespace
 
 void draw_pixels(Terminal& t, const pc::Screen& s) {
@@ -33,9 +69,13 @@ void draw_pixels(Terminal& t, const pc::Screen& s) {
     }
     int column = 0, row = 0;
     if (cw > 0 && ch > 0) {
-        PixelLayout l = fit_pixels(s.width, s.height, COLS * cw, lines * ch);
+        PixelLayout l = fit_pixels(s.width, s.height, COLS * cw, lines * ch, t.scale);
         column = l.left / cw;
         row = l.top / ch;
+        // The picture starts at its cell's corner.
+        l.left = column * cw;
+        l.top = row * ch;
+        if (!full && t.pictures == Pictures::sixel) erase_uncovered(t.pixel_layout, l, cw, ch, out);
         scale_indices(s.pixels, s.width, s.height, s.palette, l.width, l.height, t.scaled);
         t.pixel_layout = l;
     } else {

@@ -52,8 +52,10 @@ struct Terminal {
     int cell_width = 0, cell_height = 0;  // pixels of a cell where the terminal tells them
     int colour_registers = 256;           // colours a sixel image may have
     std::string graphics_choice;          // PC_TERMINAL_GRAPHICS, "auto" when not set
+    ScaleMode scale = ScaleMode::sharp;   // PC_SCALE, for pictures in pixels
     TerminalAnswers answers;              // what the terminal answered so far
     Clock::time_point answers_until{};    // answers still awaited until then
+    bool registers_asked = false;         // the sixel colour registers were asked for
     std::vector<TerminalKey> described;
     std::string enter_screen;  // what puts the terminal into its screen mode again
     std::string hide_cursor, show_cursor;
@@ -81,6 +83,7 @@ struct Terminal {
     pc::Screen* snapshot = nullptr;  // the machine's screen as last taken (on the heap: 1 MB)
     std::unique_ptr<SymbolPicture> symbols;
     std::vector<SymbolCell> picture, shown_picture;
+    std::vector<uint8_t> unglyphed;  // the screen without the glyphs of the text over it
     PictureLayout layout;
     std::vector<uint8_t> scaled;     // pixel pictures at their size on the screen
     std::vector<uint32_t> rgb;

@@ -18,20 +18,28 @@ uint32_t rgb_of(const pc::Screen& s, uint8_t index) {
     return (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
 }
 
+const uint8_t* glyph_rows(const pc::Screen& s, uint8_t ch) {
+    const int h = s.char_height;
+    return h == 8 ? pc::font_8x8[ch] : h == 14 ? pc::font_8x14[ch] : pc::font_8x16[ch];
+}
+
+int glyph_height(const pc::Screen& s) { return s.char_height == 8 || s.char_height == 14 ? s.char_height : 16; }
+
 // The colours of a character teletype output drew at text row `row`, column `col`: the
-// colour most of the glyph's pixels have, over the colour most of the others have.
-void text_colours(const pc::Screen& s, uint8_t ch, int row, int col, uint32_t* fg, uint32_t* bg) {
-    const int h = s.char_height == 8 || s.char_height == 14 ? s.char_height : 16;
+// colour most of the glyph's pixels have, over the colour most of the others have (as
+// indices of the palette).
+void text_colours(const pc::Screen& s, uint8_t ch, int row, int col, uint8_t* fg, uint8_t* bg) {
+    const int h = glyph_height(s);
+    const uint8_t* bits = glyph_rows(s, ch);
     uint16_t on[256] = {}, off[256] = {};
     for (int y = 0; y < h; ++y) {
         const int py = row * h + y;
         if (py >= s.height) break;
-        const uint8_t bits = h == 8 ? pc::font_8x8[ch][y] : h == 14 ? pc::font_8x14[ch][y] : pc::font_8x16[ch][y];
         for (int x = 0; x < 8; ++x) {
             const int px = col * 8 + x;
             if (px >= s.width) break;
             const uint8_t c = s.pixels[static_cast<size_t>(py) * s.width + px];
-            ((bits >> (7 - x)) & 1 ? on : off)[c]++;
+            ((bits[y] >> (7 - x)) & 1 ? on : off)[c]++;
         }
     }
     int best_on = 15, best_off = 0;
@@ -39,34 +47,63 @@ void text_colours(const pc::Screen& s, uint8_t ch, int row, int col, uint32_t* f
         if (on[c] > on[best_on]) best_on = c;
         if (off[c] > off[best_off]) best_off = c;
     }
-    *fg = rgb_of(s, static_cast<uint8_t>(best_on));
-    *bg = rgb_of(s, static_cast<uint8_t>(best_off));
-    if (*fg == *bg) *fg = *bg == 0xFFFFFF ? 0 : 0xFFFFFF;
+    *fg = static_cast<uint8_t>(best_on);
+    *bg = static_cast<uint8_t>(best_off);
 }
 
-// The text written over the picture into the cells it covers. Its rows are spread over the
-// picture's rows, or where there are more of them than of cells, one a cell from the top, as
-// far down as the lowest line of text needs; its columns stay one a cell, centred on the
-// picture, where the terminal is wide enough (a text of 80 columns in a picture of fewer
-// cells), else spread as well.
+// The screen's pixels with the glyphs of the text written over them painted in the colour
+// around each glyph: the text is shown as text cells, and its pixels scaled into the picture
+// would only show as blocks beside them.
+void without_glyphs(const pc::Screen& s, std::vector<uint8_t>& out) {
+    out.assign(s.pixels, s.pixels + static_cast<size_t>(s.width) * s.height);
+    const int h = glyph_height(s);
+    for (int r = 0; r < s.overlay_rows; ++r) {
+        for (int c = 0; c < s.overlay_columns; ++c) {
+            const uint8_t ch = s.overlay[r][c];
+            if (ch == 0) continue;
+            uint8_t fg, bg;
+            text_colours(s, ch, r, c, &fg, &bg);
+            const uint8_t* bits = glyph_rows(s, ch);
+            for (int y = 0; y < h && r * h + y < s.height; ++y) {
+                for (int x = 0; x < 8 && c * 8 + x < s.width; ++x) {
+                    if ((bits[y] >> (7 - x)) & 1) out[static_cast<size_t>(r * h + y) * s.width + c * 8 + x] = bg;
+                }
+            }
+        }
+    }
+}
+
+// The text written over the picture into the cells it covers, on one grid: one character a
+// cell, its rows one under the other from where its first row falls in the picture (moved up
+// as far as the lowest row needs, the last rows kept where there are more than cells); its
+// columns centred on the picture where the terminal is wide enough (a text of 80 columns in
+// a picture of fewer cells; of a wider text, the columns that hold characters), else spread
+// over the picture.
 void put_overlay(const Terminal& t, const pc::Screen& s, const PictureLayout& l,
                  std::vector<SymbolCell>& cells) {
     const int rows = s.overlay_rows, columns = s.overlay_columns;
     if (rows <= 0 || columns <= 0 || l.rows <= 0 || l.columns <= 0) return;
-    int left = l.left + (l.columns - columns) / 2;
-    if (left + columns > COLS) left = COLS - columns;
-    if (left < 0) left = 0;
-    const bool one_a_cell = columns <= COLS;
-    // More rows of text than of cells: one a cell, as far down as the lowest text needs.
-    int lowest = 0;
+    int highest = -1, lowest = -1, leftmost = columns, rightmost = -1;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            if (s.overlay[r][c] != 0) lowest = r;
+            if (s.overlay[r][c] == 0) continue;
+            if (highest < 0) highest = r;
+            lowest = r;
+            leftmost = std::min(leftmost, c);
+            rightmost = std::max(rightmost, c);
         }
     }
-    const int shift = rows > l.rows ? std::max(0, lowest - (l.rows - 1)) : 0;
-    for (int r = 0; r < rows; ++r) {
-        const int y = rows > l.rows ? r - shift : r * l.rows / rows;
+    if (highest < 0) return;
+    // The grid centred on the picture, moved as little as keeps the text in the terminal.
+    int left = l.left + (l.columns - columns) / 2;
+    if (left + rightmost >= COLS) left = COLS - 1 - rightmost;
+    if (left + leftmost < 0) left = -leftmost;
+    const bool one_a_cell = rightmost - leftmost < COLS;
+    const int spanned = lowest - highest + 1;
+    const int top = spanned >= l.rows ? l.rows - spanned : std::min(highest * l.rows / rows, l.rows - spanned);
+    const auto rgb = [&](uint8_t i) { return rgb_of(s, i); };
+    for (int r = highest; r <= lowest; ++r) {
+        const int y = top + (r - highest);
         if (y < 0 || y >= l.rows) continue;
         for (int c = 0; c < columns; ++c) {
             const uint8_t ch = s.overlay[r][c];
@@ -76,7 +113,11 @@ void put_overlay(const Terminal& t, const pc::Screen& s, const PictureLayout& l,
             if (x < 0 || x >= l.columns) continue;  // beside the picture: see draw_symbols
             SymbolCell& cell = cells[static_cast<size_t>(y) * l.columns + x];
             cell.ch = t.utf8 ? static_cast<char32_t>(t.shown[ch]) : (ch >= 0x20 && ch < 0x7F ? ch : U'?');
-            text_colours(s, ch, r, c, &cell.fg, &cell.bg);
+            uint8_t fg, bg;
+            text_colours(s, ch, r, c, &fg, &bg);
+            cell.fg = rgb(fg);
+            cell.bg = rgb(bg);
+            if (cell.fg == cell.bg) cell.fg = cell.bg == 0xFFFFFF ? 0 : 0xFFFFFF;
         }
     }
 }
@@ -84,11 +125,20 @@ void put_overlay(const Terminal& t, const pc::Screen& s, const PictureLayout& l,
 }  // namespace
 
 void draw_symbols(Terminal& t, const pc::Screen& s) {
+    if (COLS < kLeastColumns || LINES < kLeastRows) {
+        show_too_small(t);  // text written over the picture would not fit
+        return;
+    }
     PictureLayout layout = fit_picture(COLS, LINES);
     // The own rule: it keeps thin lines and the screen's own colours where libchafa blends
     // them (bench/terminal measures both).
     if (!t.symbols) t.symbols = std::make_unique<SymbolPicture>(SymbolSet::half_blocks);
-    t.symbols->convert(s.pixels, s.width, s.height, s.palette, layout, t.picture);
+    const uint8_t* pixels = s.pixels;
+    if (s.overlay_rows > 0 && s.overlay_columns > 0) {
+        without_glyphs(s, t.unglyphed);
+        pixels = t.unglyphed.data();
+    }
+    t.symbols->convert(pixels, s.width, s.height, s.palette, layout, t.picture);
     // Text wider than the picture is shown over the whole width of the terminal.
     PictureLayout text_area = layout;
     if (s.overlay_columns > layout.columns && COLS > layout.columns) {

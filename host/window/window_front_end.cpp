@@ -5,7 +5,7 @@
 // never waits for it), and turns key and text events into BIOS words. The picture is scaled
 // on the processor straight into the window's surface, and only the rows that changed (or
 // the blinking cursor's) are scaled and sent, so an idle window costs nothing. F12 writes a
-// PNG of the screen into the current folder, Ctrl-Alt-F5 starts and stops a GIF recording
+// PNG of the screen into the folder it was opened in, Ctrl-Alt-F5 starts and stops a GIF recording
 // there and Alt-Enter switches full screen; none of them reaches the program.
 #include <SDL.h>
 #include <pthread.h>
@@ -32,6 +32,7 @@
 #include "host/window/window_title.h"
 #include "host/window/window_x11_errors.h"
 #include "host/window/window_x11_title.h"
+#include "pc/model/clock.h"
 #include "pc/model/display.h"
 #include "pc/model/render.h"
 
@@ -44,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCursorBlinkMs = 267;
 // How long the title tells where a screenshot went.
 constexpr auto kNoticeTime = std::chrono::seconds(3);
+constexpr size_t kMaxFolder = 4096;
 
 struct Window {
     pc::Machine* m = nullptr;
@@ -67,6 +69,9 @@ struct Window {
     std::string title;
     std::string notice;        // shown in the title for a moment (where a screenshot went)
     Clock::time_point notice_until{};
+    // Screenshots and recordings go to the folder the window was opened in, even when the
+    // program changes its current folder later (tutormenu does, for lektor).
+    std::string folder;
 
     // The last snapshot of the machine's screen and the picture converted from it.
     pc::Screen screen_state;
@@ -81,6 +86,18 @@ struct Window {
 };
 
 Window* g_window = nullptr;
+
+// The current folder as an absolute path ("." when it cannot be told).
+std::string start_folder() {
+    char folder[kMaxFolder];
+    if (getcwd(folder, sizeof folder) == nullptr) return ".";
+    return folder;
+}
+
+const char* base_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
 
 void report_start(Window& w, int result) {
     pthread_mutex_lock(&w.started_mutex);
@@ -233,27 +250,36 @@ void take_screenshot(Window& w, bool cursor_on) {
     pc::render_rgb(s, w.pixels, cursor_on);
     w.cursor_drawn = cursor_on;
     w.whole_window = true;  // the picture is drawn again from the fresh snapshot
-    char path[64];
+    char path[kMaxFolder + 64];
     const char* name = s.program[0] ? s.program : "screen";
-    if (!write_screenshot_file(w.pixels, s.width, s.height, name, path, sizeof path)) {
-        std::fprintf(stderr, "window: could not write a screenshot into the current folder\n");
+    const std::string stem = w.folder + "/" + name;
+    if (!write_screenshot_file(w.pixels, s.width, s.height, stem.c_str(), path, sizeof path)) {
+        std::fprintf(stderr, "window: could not write a screenshot into %s\n", w.folder.c_str());
         w.notice = screenshot_notice(s, nullptr);
     } else {
-        char folder[4096];
-        const bool known = getcwd(folder, sizeof folder) != nullptr;
-        std::fprintf(stderr, "window: screenshot written to %s%s%s\n", known ? folder : "",
-                     known ? "/" : "", path);
-        w.notice = screenshot_notice(s, path);
+        std::fprintf(stderr, "window: screenshot written to %s\n", path);
+        w.notice = screenshot_notice(s, base_name(path));
     }
     w.notice_until = Clock::now() + kNoticeTime;
     update_title(w);
 }
 
+// Says where a finished recording went: on standard error, and in the title for a moment.
+void tell_recording_written(Window& w) {
+    const std::string& path = w.recording.path();
+    std::fprintf(stderr, "window: recording written to %s\n", path.c_str());
+    w.notice = recording_notice(w.screen_state, base_name(path.c_str()));
+    w.notice_until = Clock::now() + kNoticeTime;
+}
+
 void toggle_recording(Window& w) {
     std::string message;
     const char* name = w.screen_state.program[0] ? w.screen_state.program : "screen";
-    if (!w.recording.toggle(w.screen_state, name, message)) {
+    const bool was_recording = w.recording.active();
+    if (!w.recording.toggle(w.screen_state, (w.folder + "/" + name).c_str(), message)) {
         std::fprintf(stderr, "window: %s\n", message.c_str());
+    } else if (was_recording) {
+        tell_recording_written(w);
     }
     update_title(w);
 }
@@ -334,7 +360,7 @@ int refresh_period_ms(Window& w) {
         dm.refresh_rate <= 240) {
         return 1000 / dm.refresh_rate;
     }
-    return 1000 / 60;
+    return static_cast<int>(1000 / pc::kFramesPerSecond);
 }
 
 void run_window(Window& w) {
@@ -385,7 +411,11 @@ void run_window(Window& w) {
         pc::take_snapshot(*w.m, w.screen_state);  // the last picture, as the program left it
         w.recording.frame(w.screen_state);
         std::string message;
-        if (!w.recording.stop(message)) std::fprintf(stderr, "window: %s\n", message.c_str());
+        if (!w.recording.stop(message)) {
+            std::fprintf(stderr, "window: %s\n", message.c_str());
+        } else {
+            std::fprintf(stderr, "window: recording written to %s\n", w.recording.path().c_str());
+        }
     }
     SDL_StopTextInput();
     close_bell();
@@ -458,6 +488,7 @@ bool open_window(pc::Machine& m) {
     w.closed = false;
     w.title.clear();
     w.notice.clear();
+    w.folder = start_folder();
     w.have_snapshot = false;
     w.cursor_row_drawn = -1;
     w.whole_window = true;

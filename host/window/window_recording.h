@@ -1,5 +1,5 @@
-// The window's recording key: starts an animated GIF of the screen as "<program>-NNN.gif" in
-// the current folder (beside the F12 screenshots, under the next free number, created
+// The window's recording key: starts an animated GIF of the screen as "<stem>-NNN.gif" (the
+// window's folder and the program's name) (beside the F12 screenshots, under the next free number, created
 // exclusively) and stops it again. The window gives it every snapshot it takes; a picture is
 // held for the real time it was shown.
 #pragma once
@@ -28,6 +28,9 @@ public:
     // Ends a recording that runs (the window closes); false and the reason when its file
     // could not be written.
     bool stop(std::string& message);
+
+    // The file of the recording that runs, or of the last one.
+    const std::string& path() const { return path_; }
 
 private:
     static uint64_t now_ns();

@@ -24,4 +24,8 @@ std::string screenshot_notice(const pc::Screen& s, const char* path) {
     return program_of(s) + " \u2014 screenshot written to " + path;
 }
 
+std::string recording_notice(const pc::Screen& s, const char* path) {
+    return program_of(s) + " \u2014 recording written to " + path;
+}
+
 }  // namespace host

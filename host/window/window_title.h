@@ -12,5 +12,7 @@ std::string window_title(const pc::Screen& s);
 
 // The title while it tells of a screenshot written to `path` (nullptr: none could be).
 std::string screenshot_notice(const pc::Screen& s, const char* path);
+// The title once a recording has been written to `path`.
+std::string recording_notice(const pc::Screen& s, const char* path);
 
 }  // namespace host

@@ -3,7 +3,7 @@
 // A snapshot reads video memory as the adapter would: planar memory through the four planes
 // (plane p holds bit p of the colour, 8 pixels a byte, bit 7 leftmost, byte offsets running on
 // from row to row and wrapping at 64 KiB as the adapter's window does), mode 13h one byte a
-// pixel in the linear screen, the BIOS-drawn modes one byte a pixel in the framebuffer. Only
+// pixel in the linear screen, the BIOS-drawn modes one byte a pixel in bios_pixels. Only
 // the low bits of the colour count in modes of 2, 4 or 16 colours. Every load of video memory
 // is a relaxed atomic one (the lock rule in machine.h), every address is bounded, so a
 // half-drawn screen is still read safely.
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "pc/model/machine.h"
+#include "pc/model/planar_pixel.h"
 
 namespace pc {
 namespace {
@@ -59,11 +60,7 @@ void planar_row(const Machine& m, int width, int y, uint8_t* out) {
     }
     for (int x = 0; x < width; ++x) {
         const uint32_t i = first + static_cast<uint32_t>(x);
-        const size_t a = (i / 8) & (kPlaneSize - 1);
-        const int bit = 7 - static_cast<int>(i % 8);
-        uint8_t c = 0;
-        for (int p = 3; p >= 0; --p) c = static_cast<uint8_t>((c << 1) | ((load_video(m.planes[p][a]) >> bit) & 1));
-        out[x] = c;
+        out[x] = planar_pixel_at(m, (i / 8) & (kPlaneSize - 1), 7 - static_cast<int>(i % 8));
     }
 }
 
@@ -89,8 +86,8 @@ void graphics_row(const Machine& m, int width, int y, uint8_t mask, uint8_t* out
     switch (m.mode.memory) {
         case VideoMemory::planar: planar_row(m, width, y, out); break;
         case VideoMemory::linear: bytes_row(m.linear, sizeof m.linear, width, y, out); break;
-        case VideoMemory::framebuffer:
-            bytes_row(m.framebuffer, sizeof m.framebuffer, width, y, out);
+        case VideoMemory::bios_only:
+            bytes_row(m.bios_pixels, sizeof m.bios_pixels, width, y, out);
             break;
         default: std::memset(out, 0, static_cast<size_t>(width)); return;  // nothing mapped
     }
@@ -222,6 +219,12 @@ uint32_t video_generation(const Machine& m) {
     return __atomic_load_n(&m.video_generation, __ATOMIC_ACQUIRE);
 }
 
+bool push_key_locked(Machine& m, uint16_t word) {
+    if (!m.keys.push(word)) return false;
+    signal_change(m);
+    return true;
+}
+
 bool push_key(Machine& m, uint16_t word) {
     MachineLock lock(m);
     return push_key_locked(m, word);
@@ -239,13 +242,28 @@ void program_name(Machine& m, char (&out)[kProgramNameSize]) {
     out[sizeof out - 1] = '\0';
 }
 
-void quit_machine(Machine& m) {
+int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]) {
+    MachineLock lock(m);
+    const int n = m.end_note_count < kEndNotes ? m.end_note_count : kEndNotes;
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(out[i], m.end_notes[i], kEndNoteSize);
+        out[i][kEndNoteSize - 1] = '\0';
+    }
+    m.end_note_count = 0;
+    return n;
+}
+
+void quit_machine(Machine& m, uint8_t exit_code) {
     // Without the lock: a program stuck while holding it must not keep the window from closing.
-    if (__atomic_exchange_n(&m.quit_requested, uint8_t{1}, __ATOMIC_RELAXED) != 0) return;
+    if (__atomic_load_n(&m.quit_requested, __ATOMIC_RELAXED) != 0) return;
+    __atomic_store_n(&m.quit_exit_code, exit_code, __ATOMIC_RELAXED);
+    if (__atomic_exchange_n(&m.quit_requested, uint8_t{1}, __ATOMIC_RELEASE) != 0) return;
     signal_change(m);
 }
 
-bool quit_requested(const Machine& m) { return __atomic_load_n(&m.quit_requested, __ATOMIC_RELAXED) != 0; }
+bool quit_requested(const Machine& m) { return __atomic_load_n(&m.quit_requested, __ATOMIC_ACQUIRE) != 0; }
+
+int quit_exit_code(const Machine& m) { return __atomic_load_n(&m.quit_exit_code, __ATOMIC_RELAXED); }
 
 int program_processes(const Machine& m, int32_t (&out)[kMaxProgramProcesses]) {
     static_assert(sizeof m.program_pids / sizeof m.program_pids[0] == kMaxProgramProcesses);

@@ -10,6 +10,7 @@
 
 #include "pc/model/model_only.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -91,7 +92,7 @@ struct Screen {
     bool changed = true;  // anything at all (rows, overlay, cursor, mode, colours)
 };
 
-// The screen of `m` into `s`: copied with the lock held, decoded outside it where it can.
+// The screen of `m` into `s`: copied and decoded with the lock held.
 void take_snapshot(Machine& m, Screen& s);
 // The same for a caller that holds the lock already (the runner's key script).
 void take_snapshot_locked(const Machine& m, Screen& s);
@@ -103,6 +104,8 @@ uint32_t video_generation(const Machine& m);
 // A key from the keyboard into the BIOS buffer: (scan code << 8) | character. False when the
 // buffer is full and the key is lost.
 bool push_key(Machine& m, uint16_t word);
+// The same for a caller that holds the lock already (the runner's key script, int 16h 05h).
+bool push_key_locked(Machine& m, uint16_t word);
 
 // The front end chosen shows the machine from now on. With none, the machine's clock is
 // virtual: frames pass only as the program waits for them; else it is the real clock.
@@ -111,18 +114,31 @@ void set_display(Machine& m, DisplayKind kind);
 // The first program's name ("" before one has started), for titles and messages.
 void program_name(Machine& m, char (&out)[kProgramNameSize]);
 
+// The lines a program left for standard error, to be told once the front end has given the
+// terminal back (a program that could not be started, what a run-time error means), in the
+// order they came: copied into `out` and taken off the machine. Returns how many.
+constexpr int kEndNotes = 4;
+constexpr size_t kEndNoteSize = 1024;
+int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]);
+
 // The user closed the front end: every program on the machine ends at once. Call it from
 // the front end's thread without the lock; it only marks the machine and wakes every party.
-// Each program ends with exit code 0 at its next key wait, key test, retrace start or host
+// Each program ends with `exit_code` (0 for a closed window; 130, as for an interrupt, for the
+// terminal's Ctrl-C three times) at its next key wait, key test, retrace start or host
 // report; close_window / close_terminal is still called as usual from the thread that ends
 // the program. A program that shows no sign of life within two seconds is ended the hard way
 // by the process that showed it.
-void quit_machine(Machine& m);
+void quit_machine(Machine& m, uint8_t exit_code = 0);
 bool quit_requested(const Machine& m);
+// The exit code the quit asked for.
+int quit_exit_code(const Machine& m);
+// The terminal's way out (Ctrl-C three times): the shell's code for an interrupt.
+constexpr uint8_t kInterruptExitCode = 130;
 
 // The processes of the programs running on `m` (parent first), read without the lock so that
 // a stuck program cannot hold it up: for a front end that stops and resumes the whole machine
-// with the terminal's job control. Returns how many it wrote to `out`.
+// with the terminal's job control. Returns how many it wrote to `out`. At most
+// kMaxProgramProcesses programs run on a machine at once (a program's start of one more fails).
 constexpr int kMaxProgramProcesses = 8;
 int program_processes(const Machine& m, int32_t (&out)[kMaxProgramProcesses]);
 

@@ -37,7 +37,7 @@ void power_on(Machine& m) {
     m.bios_keyboard_flags_96 = 0x10;  // enhanced keyboard installed
     m.display = DisplayKind::none;
     m.clock_origin_ns = os::now_ns();
-    m.link = HostLink{};
+    m.runner = RunnerLink{};
 
     set_video_mode(m, *find_video_mode(0x0003, 0), true);
 }
@@ -67,6 +67,8 @@ void lock_machine(Machine& m) { os::lock(m); }
 
 void unlock_machine(Machine& m) { os::unlock(m); }
 
+bool lock_machine_within(Machine& m, int ms) { return os::lock_within(m, ms); }
+
 MachineLock::MachineLock(Machine& m) : m_(m) { os::lock(m_); }
 
 MachineLock::~MachineLock() { os::unlock(m_); }
@@ -83,17 +85,23 @@ void wait_for_change(Machine& m, int ms) {
     os::lock(m);
 }
 
+bool wait_for_change_within(Machine& m, int ms, int lock_ms) {
+    const uint32_t seen = __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE);
+    os::unlock(m);
+    os::wait(&m.change_seq, seen, ms);
+    return os::lock_within(m, lock_ms);
+}
+
 void wait_for_signal(Machine& m, int ms) {
     os::wait(&m.change_seq, __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE), ms);
 }
 
-bool push_key_locked(Machine& m, uint16_t word) {
-    const uint8_t next = static_cast<uint8_t>((m.key_tail + 1) % kKeyRingSize);
-    if (next == m.key_head % kKeyRingSize) return false;  // full: the key is lost
-    m.key_ring[m.key_tail % kKeyRingSize] = word;
-    m.key_tail = next;
-    signal_change(m);
-    return true;
+void add_end_note(Machine& m, const char* text) {
+    if (m.end_note_count >= kEndNotes) return;
+    char* note = m.end_notes[m.end_note_count++];
+    size_t n = 0;
+    for (; text[n] != '\0' && text[n] != '\n' && n + 1 < kEndNoteSize; ++n) note[n] = text[n];
+    note[n] = '\0';
 }
 
 }  // namespace pc

@@ -7,16 +7,25 @@
 // The lock rule:
 // - `lock` is a process-shared, robust mutex. Every field is read and written with it held,
 //   except those named below.
-// - Video memory (text_memory, planes, linear, framebuffer) has one writer, the program in the
+// - Video memory (text_memory, planes, linear, bios_pixels) has one writer, the program in the
 //   foreground. It stores into video memory either with the lock held or, on its pixel paths,
-//   without it through store_video (a relaxed atomic store). Front ends never read the
-//   machine's fields: they take snapshots (display.h), which copy with the lock held and load
-//   video memory through relaxed atomic loads, so a picture read in the middle of a drawing is
-//   torn as on a real screen, never undefined.
-// - The graphics controller, sequencer and retrace state belong to the program alone and are
-//   used without the lock.
-// - video_generation, bell_count, change_seq, program_pids and link.transcript_error are
-//   atomics: raised by their writers with the lock held or not, read anywhere without it.
+//   without it through store_video (a relaxed atomic store), and its own reads need no lock.
+//   Front ends never read the machine's fields: they take snapshots (display.h), which copy
+//   and decode with the lock held and load video memory through relaxed atomic loads, so a
+//   picture read in the middle of a drawing is torn as on a real screen, never undefined.
+// - The graphics controller, sequencer and retrace state (gc, sequencer_*, retrace_phase,
+//   retrace_state_end_ns) belong to the program alone and are used without the lock.
+// - The program in the foreground is the only writer of `mode` and of the cursor; it writes
+//   them with the lock held, so that snapshots see them whole, and reads them without it on
+//   its own paths (the bus's video window, the pixel functions of int 10h, the console's
+//   cursor position). A child program runs only while its parent waits for it.
+// - bios_keyboard_flags_96 belongs to the program once it runs (the runner sets it before the
+//   first program starts); it is read and written through the bus without the lock.
+// - clock_origin_ns is set at power-on and virtual_clock when the front end is chosen, before
+//   the first program runs; both are constant afterwards and read without the lock.
+// - video_generation, bell_count, change_seq, quit_requested, program_pids and
+//   runner.transcript_error are atomics: raised by their writers with the lock held or not, read
+//   anywhere without it (quit_requested only through quit_requested()).
 // - Waiting for a change never holds anything another process could be left waiting on:
 //   wait_for_change sleeps on the futex word change_seq, which keeps no per-waiter state, so
 //   a process that dies at any moment blocks nobody; every wait is bounded.
@@ -30,6 +39,7 @@
 #include <cstdint>
 
 #include "pc/model/display.h"
+#include "pc/model/runner_link.h"
 
 namespace pc {
 
@@ -38,7 +48,7 @@ enum class VideoMemory : uint8_t {
     text = 0,         // B800h, 80 x 25 cells of (character, attribute)
     planar = 1,       // A000h, four bit planes behind the graphics controller
     linear = 2,       // A000h, one byte per pixel (mode 13h)
-    framebuffer = 3,  // one byte per pixel, reached only through the BIOS (functions 0Ch/0Dh)
+    bios_only = 3,    // one byte per pixel, reached only through the BIOS (functions 0Ch/0Dh)
 };
 
 // The current video mode as the BIOS set it.
@@ -62,30 +72,48 @@ struct GraphicsController {
     uint8_t latch[4] = {0, 0, 0, 0};
 };
 
-// Processor models that the identification tests can meet.
-enum class CpuModel : uint8_t { i8086 = 0, i80186 = 1, i80286 = 2, i80386 = 3, i80386_v86 = 4 };
 
-
-constexpr int kKeyRingSize = 16;            // BIOS type-ahead buffer: 16 words, 15 usable
 constexpr size_t kTextMemorySize = 0x8000;  // B800h:0000 .. B800h:7FFF
 constexpr size_t kPlaneSize = 0x10000;      // one 64 KiB plane at A000h
-constexpr int kMaxFramebufferWidth = 1024;
-constexpr int kMaxFramebufferHeight = 768;
-constexpr int kMaxGraphicsTextRows = kMaxFramebufferHeight / 8;      // 8-line glyphs
-constexpr int kMaxGraphicsTextColumns = kMaxFramebufferWidth / 8;
 
-// What a scripted host (pcrun) and the program tell each other. The program side is in
-// host_link.cpp; pcrun answers. Unused (`scripted` = 0) when the machine is shown to a person.
-struct HostLink {
+// The BIOS type-ahead buffer: a ring of 16 words of (scan code << 8) | character, of which 15
+// can be filled (a full ring keeps one slot free, so that head == tail means empty). The
+// indices are taken modulo the size wherever they are used, so no value of them reaches
+// outside the ring.
+struct KeyRing {
+    static constexpr int kSize = 16;
+    uint16_t words[kSize];
+    uint8_t head;  // next word to take
+    uint8_t tail;  // next free slot
+
+    bool empty() const { return head % kSize == tail % kSize; }
+    int count() const { return (tail % kSize - head % kSize + kSize) % kSize; }
+    uint16_t front() const { return words[head % kSize]; }
+    void pop() {
+        if (!empty()) head = static_cast<uint8_t>((head + 1) % kSize);
+    }
+    // False when the ring is full: the word is lost, as on a PC.
+    bool push(uint16_t word) {
+        const uint8_t next = static_cast<uint8_t>((tail + 1) % kSize);
+        if (next == head % kSize) return false;
+        words[tail % kSize] = word;
+        tail = next;
+        return true;
+    }
+    void clear() { head = tail = 0; }
+};
+
+// What a runner driving the machine from a key script and the programs tell each other: the
+// programs' side is pc/runner_reports.cpp, the runner's pc/model/runner_link.h. Unused
+// (`scripted` = 0) when the machine is shown to a person.
+struct RunnerLink {
     uint8_t scripted = 0;         // 1: a key script drives the machine; programs report waits
     uint32_t request_seq = 0;     // raised by the program with each report
-    uint32_t answer_seq = 0;      // set equal to request_seq by the host when it has answered
-    uint8_t request = 0;          // what the program reports (host_link.h: LinkRequest)
+    uint32_t answer_seq = 0;      // set equal to request_seq by the runner when it has answered
+    uint8_t request = 0;          // what the program reports (RunnerReport)
     int32_t request_value = 0;    // exit code with an exit report
     int32_t poll_countdown = -1;  // key-waiting tests until the next report; -1: never
     int32_t frame_countdown = -1; // retrace starts until the next report; -1: never
-    uint8_t stop = 0;             // 1: the host wants the program ended (exit code in stop_code)
-    uint8_t stop_code = 0;
     // 1: every retrace start is reported as well (a recording on the virtual clock takes a
     // picture at each); frame_countdown counts and answers as before.
     uint8_t every_frame = 0;
@@ -105,7 +133,7 @@ struct Machine {
     alignas(64) uint8_t text_memory[kTextMemorySize];  // B800h
     alignas(64) uint8_t planes[4][kPlaneSize];         // A000h, planar modes
     alignas(64) uint8_t linear[kPlaneSize];            // A000h, mode 13h
-    alignas(64) uint8_t framebuffer[kMaxFramebufferWidth * kMaxFramebufferHeight];  // BIOS modes
+    alignas(64) uint8_t bios_pixels[kMaxScreenWidth * kMaxScreenHeight];  // BIOS-only modes
     GraphicsController gc;
     uint8_t sequencer_map_mask;     // planes enabled for writing (0Fh after a mode set)
     uint8_t sequencer_index;        // register chosen at 3C4h (2: map mask)
@@ -119,7 +147,7 @@ struct Machine {
     // The characters teletype output has drawn on a graphics screen, by text row and column
     // (0: none), so that a report written over a picture can be shown as text when the
     // program ends. Cleared by a mode set, scrolled with the picture.
-    uint8_t graphics_text[kMaxGraphicsTextRows][kMaxGraphicsTextColumns];
+    uint8_t graphics_text[kMaxOverlayRows][kMaxOverlayColumns];
 
     // --- vertical retrace (port 3DAh) ---
     uint8_t virtual_clock;          // 1: frames advance only as the program waits for them
@@ -129,9 +157,7 @@ struct Machine {
     uint64_t retrace_state_end_ns;  // real clock: when the state the last read showed ends
 
     // --- keyboard ---
-    uint16_t key_ring[kKeyRingSize];  // (scan code << 8) | character, as the BIOS stores them
-    uint8_t key_head;                 // next word to take
-    uint8_t key_tail;                 // next free slot
+    KeyRing keys;
     uint8_t bios_keyboard_flags_96;   // 0040h:0096h; bit 4 = enhanced keyboard
     uint64_t key_waiting_tests;       // every "is a key waiting?" asked of the BIOS
 
@@ -144,11 +170,16 @@ struct Machine {
     // --- front end and programs ---
     DisplayKind display;
     uint8_t program_depth;      // programs running on the machine (parent + children)
-    uint8_t finished;           // 1: the first program has ended
     uint8_t quit_requested;     // atomic; 1: the front end was closed; programs end at once
-    char program_name[32];      // the first program's name, for a window title
-    int32_t program_pids[8];    // atomic; processes of the programs running, parent first (0: free)
-    HostLink link;
+    uint8_t quit_exit_code;     // the exit code the programs end with then (set before the above)
+    char program_name[kProgramNameSize];  // the first program's name, for a window title
+    // atomic; processes of the programs running, parent first (0: free)
+    int32_t program_pids[kMaxProgramProcesses];
+    RunnerLink runner;
+    // Lines for standard error once the front end has given the terminal back (a program
+    // that could not be started, what a run-time error means), in the order they came.
+    char end_notes[kEndNotes][kEndNoteSize];
+    uint8_t end_note_count;
 };
 
 constexpr uint32_t kMachineMagic = 0x31435050;  // "PPC1"
@@ -178,12 +209,16 @@ void signal_change(Machine& m);
 // With the lock held: lets it go, sleeps until signal_change or until `ms` milliseconds have
 // passed, and takes it again.
 void wait_for_change(Machine& m, int ms);
+// The same for a party that must not wait for the lock without a bound (a program stopped or
+// stuck while it holds it): false, the lock not held, when it could not be taken again
+// within `lock_ms` milliseconds.
+bool wait_for_change_within(Machine& m, int ms, int lock_ms);
 // Without the lock: sleeps until the next signal_change or until `ms` milliseconds have passed.
 void wait_for_signal(Machine& m, int ms);
 
-// Puts a word into the BIOS keyboard buffer and wakes the waiting parties (lock held).
-// False when the buffer is full: the key is lost, as on a PC.
-bool push_key_locked(Machine& m, uint16_t word);
+// Keeps `text` (one line, cut to kEndNoteSize - 1 bytes) to be told on standard error when
+// the front end closes (lock held). Notes beyond kEndNotes are dropped.
+void add_end_note(Machine& m, const char* text);
 
 // A store into video memory by the program's pixel paths, without the lock (see the lock
 // rule above), and a raise of the generation that tells front ends to look again.
@@ -204,6 +239,8 @@ inline void ring_bell(Machine& m) {
 // Takes and lets go the machine's lock (the guard below for a scope).
 void lock_machine(Machine& m);
 void unlock_machine(Machine& m);
+// Takes the lock if that is possible within `ms` milliseconds; false, not held, when not.
+bool lock_machine_within(Machine& m, int ms);
 
 // Locks the machine for the lifetime of the guard.
 class MachineLock {

@@ -15,9 +15,9 @@ using VM = VideoMemory;
 constexpr VideoModeInfo kModes[] = {
     {0x0003, 0, VM::text, 640, 400, 16},
     {0x0002, 0, VM::text, 640, 400, 16},
-    {0x0004, 0, VM::framebuffer, 320, 200, 4},
-    {0x0005, 0, VM::framebuffer, 320, 200, 4},
-    {0x0006, 0, VM::framebuffer, 640, 200, 2},
+    {0x0004, 0, VM::bios_only, 320, 200, 4},
+    {0x0005, 0, VM::bios_only, 320, 200, 4},
+    {0x0006, 0, VM::bios_only, 640, 200, 2},
     {0x000D, 0, VM::planar, 320, 200, 16},
     {0x000E, 0, VM::planar, 640, 200, 16},
     {0x000F, 0, VM::planar, 640, 350, 2},
@@ -25,26 +25,26 @@ constexpr VideoModeInfo kModes[] = {
     {0x0011, 0, VM::planar, 640, 480, 2},
     {0x0012, 0, VM::planar, 640, 480, 16},
     {0x0013, 0, VM::linear, 320, 200, 256},
-    {0x0051, 0, VM::framebuffer, 640, 480, 16},
-    {0x0052, 0, VM::framebuffer, 800, 560, 16},
+    {0x0051, 0, VM::bios_only, 640, 480, 16},
+    {0x0052, 0, VM::bios_only, 800, 560, 16},
     {0x0070, 0x02, VM::planar, 800, 600, 16},
-    {0x0070, 0x13, VM::framebuffer, 512, 480, 256},
-    {0x0070, 0x15, VM::framebuffer, 640, 350, 256},
-    {0x005E, 0, VM::framebuffer, 640, 400, 256},
-    {0x005F, 0, VM::framebuffer, 640, 480, 256},
-    {0x0058, 0, VM::framebuffer, 800, 600, 16},
-    {0x0050, 0, VM::framebuffer, 640, 480, 16},
-    {0x002D, 0, VM::framebuffer, 640, 350, 256},
-    {0x002E, 0, VM::framebuffer, 640, 480, 256},
-    {0x0027, 0, VM::framebuffer, 720, 512, 16},
-    {0x002F, 0, VM::framebuffer, 720, 512, 256},
-    {0x0029, 0, VM::framebuffer, 800, 600, 16},
-    {0x0030, 0, VM::framebuffer, 800, 600, 256},
-    {0x0036, 0, VM::framebuffer, 960, 720, 16},
-    {0x0037, 0, VM::framebuffer, 1024, 768, 16},
-    {0x0041, 0, VM::framebuffer, 640, 200, 16},
-    {0x0048, 0, VM::framebuffer, 640, 400, 2},
-    {0x0042, 0, VM::framebuffer, 640, 400, 16},
+    {0x0070, 0x13, VM::bios_only, 512, 480, 256},
+    {0x0070, 0x15, VM::bios_only, 640, 350, 256},
+    {0x005E, 0, VM::bios_only, 640, 400, 256},
+    {0x005F, 0, VM::bios_only, 640, 480, 256},
+    {0x0058, 0, VM::bios_only, 800, 600, 16},
+    {0x0050, 0, VM::bios_only, 640, 480, 16},
+    {0x002D, 0, VM::bios_only, 640, 350, 256},
+    {0x002E, 0, VM::bios_only, 640, 480, 256},
+    {0x0027, 0, VM::bios_only, 720, 512, 16},
+    {0x002F, 0, VM::bios_only, 720, 512, 256},
+    {0x0029, 0, VM::bios_only, 800, 600, 16},
+    {0x0030, 0, VM::bios_only, 800, 600, 256},
+    {0x0036, 0, VM::bios_only, 960, 720, 16},
+    {0x0037, 0, VM::bios_only, 1024, 768, 16},
+    {0x0041, 0, VM::bios_only, 640, 200, 16},
+    {0x0048, 0, VM::bios_only, 640, 400, 2},
+    {0x0042, 0, VM::bios_only, 640, 400, 16},
 };
 
 void set_rgb(uint8_t out[3], int r, int g, int b) {
@@ -170,8 +170,8 @@ void set_video_mode(Machine& m, const VideoModeInfo& mode, bool clear) {
                 break;
             case VideoMemory::planar: std::memset(m.planes, 0, sizeof m.planes); break;
             case VideoMemory::linear: std::memset(m.linear, 0, sizeof m.linear); break;
-            case VideoMemory::framebuffer:
-                std::memset(m.framebuffer, 0, static_cast<size_t>(mode.width) * mode.height);
+            case VideoMemory::bios_only:
+                std::memset(m.bios_pixels, 0, static_cast<size_t>(mode.width) * mode.height);
                 break;
         }
     }

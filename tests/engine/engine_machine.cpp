@@ -9,7 +9,7 @@
 #include "explorer/engine/draw_mandelbrot.h"
 #include "explorer/view_state.h"
 #include "pc/bios.h"
-#include "pc/host_link.h"
+#include "pc/model/runner_link.h"
 #include "pc/registers.h"
 
 namespace enginetest {
@@ -58,7 +58,7 @@ uint8_t pixel_at(uint32_t index, uint16_t access_method) {
     }
     const uint32_t row = index / kalderon::screen_width;
     const uint32_t column = index % kalderon::screen_width;
-    return m.framebuffer[row * m.mode.width + column];
+    return m.bios_pixels[row * m.mode.width + column];
 }
 
 int32_t fixed(double value) { return static_cast<int32_t>(value * 536870912.0); }
@@ -76,13 +76,13 @@ void set_view(double xmin, double xmax, double ymin, double ymax) {
 void clear_keys() {
     pc::Machine& m = test_machine();
     pc::MachineLock lock(m);
-    m.key_head = m.key_tail = 0;
+    m.keys.clear();
 }
 
 int keys_waiting() {
     pc::Machine& m = test_machine();
     pc::MachineLock lock(m);
-    return (m.key_tail - m.key_head + pc::kKeyRingSize) % pc::kKeyRingSize;
+    return m.keys.count();
 }
 
 struct PollWatch::State {
@@ -97,27 +97,25 @@ PollWatch::PollWatch(uint64_t stop_at, uint16_t key) : state_(new State{stop_at,
     pc::Machine& m = test_machine();
     {
         pc::MachineLock lock(m);
-        m.link.scripted = 1;
-        m.link.poll_countdown = 1;  // hear of every test
-        m.link.answer_seq = m.link.request_seq;
+        pc::drive_by_script(m, true);
+        pc::count_to_report(m, 1, -1);  // hear of every test
     }
     state_->host = std::thread([&m, s = state_] {
         pc::lock_machine(m);
         for (;;) {
-            while (!s->done && m.link.request_seq == m.link.answer_seq) {
+            while (!s->done && pc::waiting_report(m) == pc::RunnerReport::none) {
                 pc::wait_for_change(m, 100);
             }
             if (s->done) break;
-            if (m.link.request == static_cast<uint8_t>(pc::LinkRequest::poll)) {
+            if (pc::waiting_report(m) == pc::RunnerReport::poll) {
                 // The program waits inside its key test while we look at it.
                 s->polls.push_back(kalderon::pixel_index);
                 if (s->polls.size() == s->stop_at) {
                     pc::push_key_locked(m, s->key);
                 }
-                m.link.poll_countdown = 1;
+                pc::count_to_report(m, 1, -1);
             }
-            m.link.answer_seq = m.link.request_seq;
-            pc::signal_change(m);
+            pc::answer_report(m);
         }
         pc::unlock_machine(m);
     });
@@ -128,9 +126,8 @@ PollWatch::~PollWatch() {
     {
         pc::MachineLock lock(m);
         state_->done = true;
-        m.link.scripted = 0;
-        m.link.poll_countdown = -1;
-        pc::signal_change(m);
+        pc::drive_by_script(m, false);
+        pc::count_to_report(m, -1, -1);
     }
     state_->host.join();
     delete state_;

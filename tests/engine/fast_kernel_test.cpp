@@ -30,7 +30,7 @@ std::vector<uint8_t> video_memory(uint16_t method) {
     const pc::Machine& m = test_machine();
     if (method == 3) return {m.linear, m.linear + pc::kPlaneSize};
     if (method == 2) return {&m.planes[0][0], &m.planes[0][0] + 4 * pc::kPlaneSize};
-    return {m.framebuffer, m.framebuffer + sizeof m.framebuffer};
+    return {m.bios_pixels, m.bios_pixels + sizeof m.bios_pixels};
 }
 
 Outcome run(const Screen& s, int16_t limit, uint64_t stop_at) {

@@ -126,7 +126,7 @@ TEST(BiosPixels, IndexDividedByTheScreenWidth) {
         kalderon::pixel_index = c.index;
         kalderon::bios_write_pixel(13);
         const pc::Machine& m = test_machine();
-        EXPECT_EQ(m.framebuffer[c.row * m.mode.width + c.column], 13);
+        EXPECT_EQ(m.bios_pixels[c.row * m.mode.width + c.column], 13);
         EXPECT_EQ(kalderon::bios_read_pixel(), 13);
         kalderon::pixel_index = c.index - 1;
         EXPECT_EQ(kalderon::bios_read_pixel(), 0);

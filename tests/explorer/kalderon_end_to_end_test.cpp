@@ -278,6 +278,47 @@ TEST(KalderonPicture, KeyDuringTheDrawingStopsItAndTakesEffect) {
     EXPECT_EQ(px.at(311, 194), 15);
 }
 
+// Keys of the enhanced keyboard alone stop a drawing too, in each way of writing pixels: the
+// second test for a key, at pixel 2797 of a 320 x 200 picture, finds the key and leaves it for
+// the wait loop. A box key then outlines the whole screen; F11 and F12 mean nothing there.
+TEST(KalderonPicture, EnhancedKeysStopTheDrawingInEveryAccessMethod) {
+    struct Mode { const char* key; uint8_t outline; };  // outline: the box's colour
+    const Mode modes[] = {{"F3", 15}, {"F1", 15}, {"F5", 3}};  // linear, planar, BIOS
+    struct Key { const char* name; bool box_key; };
+    const Key keys[] = {{"C-Up", true}, {"C-Down", true}, {"F11", false}, {"F12", false}};
+    const size_t kStop = 2797;
+    for (const Mode& mode : modes) {
+        for (const Key& key : keys) {
+            SCOPED_TRACE(std::string(mode.key) + " " + key.name);
+            const std::string dir = pctest::make_temp_dir();
+            const RunResult r = run(std::string(mode.key) + " poll:2 " + key.name + " shot:" +
+                                    dir + "/stopped.pgm Esc");
+            EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+            EXPECT_EQ(r.transcript, kHelpScreen) << "no beep";
+            const pctest::Pixels px = pctest::read_pgm(dir + "/stopped.pgm");
+            ASSERT_EQ(px.width, 320);
+            ASSERT_EQ(px.height, 200);
+            EXPECT_EQ(px.data[0], key.box_key ? mode.outline : 1);
+            EXPECT_NE(px.data[kStop - 1], 0) << "the last pixel before the stop is drawn";
+            for (size_t i = kStop; i < px.data.size(); ++i) {
+                const size_t x = i % 320, y = i / 320;
+                const bool edge = x == 0 || x == 319 || y == 199;
+                if (px.data[i] == 0) continue;
+                ASSERT_TRUE(key.box_key && edge && px.data[i] == mode.outline) << "pixel " << i;
+            }
+        }
+    }
+}
+
+// Through the 84-key functions a Ctrl-arrow still arrives and moves the box by 5 rows.
+TEST(KalderonPicture, StandardKeyboardCtrlDownMovesTheBox) {
+    const RunResult r = run("F3 PgUp PgUp C-Down Tab Esc", {}, {"--keyboard", "standard"});
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.transcript,
+              kHelpScreen + "\a" +
+                  boundaries("-1.849529803", " 0.849529359", "-1.424622994", " 1.273869356"));
+}
+
 TEST(KalderonPicture, EnterWithoutABoxKeyAddsNoHistoryEntry) {
     // View A, then B (the shrunken box), then B again; Home goes back to A, not to B.
     const RunResult r = run("F3 poll:1 PgUp End poll:1 Enter poll:1 Home poll:1 Tab Esc");

@@ -35,7 +35,7 @@ TEST(VideoModes, ThirtyRowsBeforeTheEndRowAndEachFitsItsMemory) {
 // the adapter has, of the row's size and colours, in the memory the row's access method
 // draws into (1: the BIOS's pixels, 2: the planes, 3: one byte a pixel at A000h).
 TEST(VideoModes, EveryRowNamesAnAdapterModeOfItsSizeColoursAndMemory) {
-    const pc::VideoMemory memory_of_access[] = {pc::VideoMemory::text, pc::VideoMemory::framebuffer,
+    const pc::VideoMemory memory_of_access[] = {pc::VideoMemory::text, pc::VideoMemory::bios_only,
                                                 pc::VideoMemory::planar, pc::VideoMemory::linear};
     for (int r = 0; r < count_modes(); ++r) {
         const VideoMode& row = video_modes[r];

@@ -172,25 +172,50 @@ TEST_F(TutormenuTest, EnterRunsLektorOnTheTopicAndRedrawsTheMenu) {
     }
 }
 
-TEST_F(TutormenuTest, MissingViewerOrTopicGivesASilentRedraw) {
+TEST_F(TutormenuTest, RunsFromAnyFolderAndNeverStartsALektorFoundThere) {
+    // A "lektor" in the folder the menu is started from must not run: the menu's own lektor
+    // does, on the topic from the menu's folder.
+    const std::string planted = dir_ + "/lektor";
+    pctest::write_file(planted, "#!/bin/sh\ntouch " + dir_ + "/planted-ran\n");
+    std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
+    const pctest::RunResult r = run("Enter shot:" + shot("child.json") + " Esc Esc", dir_);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/planted-ran"));
+    const pctest::Shot child = pctest::read_shot(shot("child.json"));
+    EXPECT_EQ(child.row_utf8(1).substr(0, 15), " Plik:text02.tp");
+}
+
+TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndANoteAfterTheEnd) {
+    // Copies of the menu in folders of their own: one without lektor (started from a folder
+    // that has one), one with lektor but without the topic files.
     namespace fs = std::filesystem;
     const std::string no_viewer = dir_ + "/no_viewer";
     const std::string no_topic = dir_ + "/no_topic";
     fs::create_directory(no_viewer);
     fs::create_directory(no_topic);
-    for (const char* file : kTopicFiles) {
-        fs::copy_file(pctest::bin_dir() + "/" + file, no_viewer + "/" + file);
-    }
+    fs::copy_file(pctest::bin_dir() + "/tutormenu", no_viewer + "/tutormenu");
+    fs::copy_file(pctest::bin_dir() + "/tutormenu", no_topic + "/tutormenu");
     fs::copy_file(pctest::bin_dir() + "/lektor", no_topic + "/lektor");
+    fs::copy_file(pctest::bin_dir() + "/lektor", dir_ + "/lektor");
 
-    for (const std::string& folder : {no_viewer, no_topic}) {
-        SCOPED_TRACE(folder);
-        const pctest::RunResult r =
-            run("Down Enter shot:" + shot("after.json") + " Esc", folder);
+    struct Case {
+        std::string folder;
+        std::string note;  // on standard error after the end
+    } const cases[] = {
+        {no_viewer, "tutormenu: cannot start lektor.exe: looked for " + no_viewer +
+                        "/lektor.exe and " + no_viewer + "/lektor: no such file\n"},
+        {no_topic, "lektor: run-time error 2: file not found: text01.tp\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const pctest::RunResult r = pctest::run_pcrun(
+            {"--keys", "Down Enter shot:" + shot("after.json") + " Esc"}, c.folder + "/tutormenu",
+            {}, dir_);
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         pctest::expect_screen(pctest::read_shot(shot("after.json")),
                               menu_screen(2, kRedrawClear, true));
         EXPECT_EQ(count_of(r.transcript, kTitle), 2);
+        EXPECT_EQ(r.stderr_text, c.note);
     }
 }
 

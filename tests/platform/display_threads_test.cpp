@@ -1,11 +1,14 @@
 // A front end takes snapshots on its own thread while the program draws on another: every
 // way a program changes the screen (mode sets, BIOS pixels, stores to A000h and B800h,
 // console text, teletype over graphics, the bell, the graphics library) against take_snapshot, video_generation
-// and push_key. Run under ThreadSanitizer, this is the proof that the lock rule holds; in
-// the other builds it checks that the snapshots stay whole.
+// and push_key; and the front end closed (quit_machine) while the program waits for a key,
+// tests for one and waits for the retrace on the real clock. Run under ThreadSanitizer, this
+// is the proof that the lock rule holds; in the other builds it checks that the snapshots
+// stay whole and the waits end.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -147,6 +150,52 @@ TEST_F(DisplayThreads, SnapshotsWhileAProgramDraws) {
     pc::take_snapshot(*m, *screen);
     EXPECT_EQ(screen->bells, 3u * static_cast<uint32_t>(rounds));
     EXPECT_GT(snapshots, 0);
+}
+
+// A shown machine (real clock, key tests that pause when they spin): the front end's thread
+// types and closes it (quit_machine) while the program's thread tests for keys, waits for
+// retraces and waits for a key, once in each. The program here is no started program, so the
+// close does not end it: every wait goes on to its end (a key, a retrace) before and after.
+TEST_F(DisplayThreads, QuitWhileTheProgramWaits) {
+    enum Phase { testing_keys = 1, waiting_for_retraces = 2, waiting_for_a_key = 3 };
+    constexpr int kRounds = 3;
+    for (const int quit_in : {testing_keys, waiting_for_retraces, waiting_for_a_key}) {
+        SCOPED_TRACE(quit_in);
+        pc::Machine* shown = pc::create_private_machine();
+        pc::attach_machine(shown);
+        pc::set_display(*shown, pc::DisplayKind::window);
+        std::atomic<int> phase{0};
+        int keys_taken = 0;
+        std::thread program([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                phase.store(testing_keys);
+                for (int i = 0; i < 64; ++i) {  // the later ones pause: nothing else happens
+                    pc::Registers r;
+                    r.ax = 0x1100;
+                    pc::int16(r);
+                }
+                phase.store(waiting_for_retraces);
+                for (int i = 0; i < 4; ++i) pc::inp(0x3DA);  // sleeps to the retrace's edges
+                phase.store(waiting_for_a_key);
+                pc::Registers r;
+                r.ax = 0x1000;
+                pc::int16(r);
+                if (r.ax == pc::char_word('q')) ++keys_taken;
+                phase.store(0);
+            }
+        });
+        for (int round = 0; round < kRounds; ++round) {
+            while (phase.load() < quit_in) std::this_thread::yield();
+            if (round == 1) pc::quit_machine(*shown);
+            while (phase.load() != waiting_for_a_key) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pc::push_key(*shown, pc::char_word('q'));
+            while (phase.load() == waiting_for_a_key) std::this_thread::yield();
+        }
+        program.join();
+        EXPECT_EQ(keys_taken, kRounds);
+        EXPECT_TRUE(pc::quit_requested(*shown));
+    }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(MachineTest, StandardAndEnhancedViewsOfTheSameWords) {
     struct Case {
         const char* name;
         uint16_t stored;
-        uint16_t standard;  // as 00h and 01h give it; 0xFFFF: dropped
+        uint16_t standard;  // as 00h and 01h give it
         uint16_t enhanced;  // as 10h and 11h give it
     };
     const Case cases[] = {
@@ -51,10 +51,11 @@ TEST_F(MachineTest, StandardAndEnhancedViewsOfTheSameWords) {
         {"main Enter", pc::key_word(pc::Key::enter, 0), 0x1C0D, 0x1C0D},
         {"Ctrl-Break", 0x0000, 0x0000, 0x0000},
         {"E0h typed by its code", 0x00E0, 0x00E0, 0x00E0},
-        {"F11", pc::key_word(pc::Key::f11, 0), 0xFFFF, 0x8500},
-        {"Shift-F12", pc::key_word(pc::Key::f12, pc::kShift), 0xFFFF, 0x8800},
-        {"Ctrl-Up", pc::key_word(pc::Key::up, pc::kCtrl), 0xFFFF, 0x8DE0},
-        {"Alt-Left", pc::key_word(pc::Key::left, pc::kAlt), 0xFFFF, 0x9B00},
+        {"F11", pc::key_word(pc::Key::f11, 0), 0x8500, 0x8500},
+        {"Shift-F12", pc::key_word(pc::Key::f12, pc::kShift), 0x8800, 0x8800},
+        {"Ctrl-Up", pc::key_word(pc::Key::up, pc::kCtrl), 0x8D00, 0x8DE0},
+        {"Alt-Left", pc::key_word(pc::Key::left, pc::kAlt), 0x9B00, 0x9B00},
+        {"an unknown word after E0h", 0xE041, 0xE041, 0xE041},
     };
     const uint16_t kMarker = 0x1E61;
     for (const Case& c : cases) {
@@ -63,15 +64,13 @@ TEST_F(MachineTest, StandardAndEnhancedViewsOfTheSameWords) {
         pc::push_key(pc::machine(), c.stored);
         EXPECT_EQ(keyboard(0x1100).ax, c.enhanced);
         EXPECT_EQ(keyboard(0x1000).ax, c.enhanced);
-        // Through 00h/01h, with a key after it so that a dropped word shows.
+        // Through 00h/01h, with a key after it so that a dropped word would show.
         pc::push_key(pc::machine(), c.stored);
         pc::push_key(pc::machine(), kMarker);
-        uint16_t first = c.standard == 0xFFFF ? kMarker : c.standard;
-        EXPECT_EQ(keyboard(0x0100).ax, first);
-        EXPECT_EQ(keyboard(0x0000).ax, first);
-        if (c.standard != 0xFFFF) {
-            EXPECT_EQ(keyboard(0x0000).ax, kMarker);
-        }
+        EXPECT_EQ(keyboard(0x0100).ax, c.standard);
+        EXPECT_EQ(keyboard(0x0100).ax, c.standard) << "testing takes nothing";
+        EXPECT_EQ(keyboard(0x0000).ax, c.standard);
+        EXPECT_EQ(keyboard(0x0000).ax, kMarker);
         EXPECT_TRUE(keyboard(0x1100).zero_flag());
     }
 }

@@ -13,26 +13,36 @@
 
 namespace {
 
-TEST(PixelPicture, SharpAtFourToThree) {
+TEST(PixelPicture, SharpFillsTheSameAreaAndIntegerTakesWholeMultiples) {
+    using host::ScaleMode;
     struct Row {
         int width, height, area_width, area_height;
+        ScaleMode mode;
         host::PixelLayout want;
     };
     const Row rows[] = {
-        {640, 480, 720, 507, {40, 13, 640, 480}},     // 1:1, centred
-        {640, 480, 1400, 1000, {60, 20, 1280, 960}},  // 2:1
-        {1024, 768, 2100, 1600, {26, 32, 2048, 1536}},
-        {320, 200, 720, 507, {40, 13, 640, 480}},     // 2 across, rows repeated to 4:3
-        {640, 350, 720, 507, {40, 13, 640, 480}},
-        {640, 480, 500, 400, {0, 12, 500, 375}},      // smaller than the picture: 4:3 to fit
-        {1024, 768, 720, 507, {22, 0, 676, 507}},
+        // sharp: every mode fills the largest 4:3 area
+        {640, 480, 720, 507, ScaleMode::sharp, {22, 0, 676, 507}},
+        {320, 200, 720, 507, ScaleMode::sharp, {22, 0, 676, 507}},
+        {640, 350, 720, 507, ScaleMode::sharp, {22, 0, 676, 507}},
+        {1024, 768, 720, 507, ScaleMode::sharp, {22, 0, 676, 507}},
+        {800, 600, 600, 507, ScaleMode::sharp, {0, 28, 600, 450}},
+        // integer: whole multiples, as many rows as come nearest to 4:3
+        {640, 480, 720, 507, ScaleMode::integer, {40, 13, 640, 480}},
+        {640, 480, 1400, 1000, ScaleMode::integer, {60, 20, 1280, 960}},
+        {320, 200, 720, 507, ScaleMode::integer, {40, 53, 640, 400}},  // 2 x 2, nearest to 4:3
+        {640, 350, 720, 507, ScaleMode::integer, {40, 78, 640, 350}},
+        {1024, 768, 720, 507, ScaleMode::integer, {22, 0, 676, 507}},  // none fits: 4:3 smaller
     };
     for (const Row& r : rows) {
-        host::PixelLayout l = host::fit_pixels(r.width, r.height, r.area_width, r.area_height);
-        EXPECT_EQ(l.left, r.want.left) << r.width << " x " << r.height << " in " << r.area_width << " x " << r.area_height;
-        EXPECT_EQ(l.top, r.want.top) << r.width << " x " << r.height << " in " << r.area_width << " x " << r.area_height;
-        EXPECT_EQ(l.width, r.want.width) << r.width << " x " << r.height << " in " << r.area_width << " x " << r.area_height;
-        EXPECT_EQ(l.height, r.want.height) << r.width << " x " << r.height << " in " << r.area_width << " x " << r.area_height;
+        host::PixelLayout l = host::fit_pixels(r.width, r.height, r.area_width, r.area_height, r.mode);
+        SCOPED_TRACE(std::to_string(r.width) + " x " + std::to_string(r.height) + " in " +
+                     std::to_string(r.area_width) + " x " + std::to_string(r.area_height) +
+                     (r.mode == ScaleMode::sharp ? " sharp" : " integer"));
+        EXPECT_EQ(l.left, r.want.left);
+        EXPECT_EQ(l.top, r.want.top);
+        EXPECT_EQ(l.width, r.want.width);
+        EXPECT_EQ(l.height, r.want.height);
     }
     EXPECT_EQ(host::fit_pixels(640, 480, 0, 0).width, 0);
     EXPECT_EQ(host::fit_pixels(0, 0, 640, 480).width, 0);
@@ -210,30 +220,22 @@ TEST(TerminalAnswers, SixelKittyAndTheTextAreaAmongKeys) {
     }
 }
 
-TEST(TextRows, CursorAndChangedRowsStayInView) {
-    bool none[25] = {}, bottom[25] = {}, all[25], middle[25] = {};
-    bottom[24] = true;
-    for (bool& b : all) b = true;
-    middle[10] = middle[12] = true;
+TEST(TextRows, LastRowsHiddenUnlessTheCursorIsThere) {
     struct Row {
-        int first, lines;
-        const bool* changed;
-        int cursor, want;
+        int lines, cursor, want;
     };
     const Row rows[] = {
-        {0, 25, bottom, 24, 0},   // all fit
-        {0, 24, none, -1, 0},     // nothing asks: stays
-        {0, 24, none, 24, 1},     // the cursor on the last row
-        {1, 24, none, 0, 0},      // and back on the first
-        {0, 24, bottom, -1, 1},   // the last row changed
-        {0, 24, all, 5, 0},       // a whole new screen: only the cursor counts
-        {0, 20, middle, 22, 3},   // the cursor wins over the changed rows
-        {5, 20, middle, -1, 5},   // changed rows already in view
-        {0, 16, none, 24, 9},
+        {25, 24, 0},  // all fit
+        {24, -1, 0},  // no cursor: the last row hidden
+        {24, 23, 0},
+        {24, 24, 1},  // the cursor on the last row
+        {24, 0, 0},   // and back on the first
+        {20, 22, 3},
+        {16, 24, 9},
+        {16, 30, 0},  // no such row
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(host::choose_first_row(r.first, r.lines, r.changed, r.cursor), r.want)
-            << "from " << r.first << ", " << r.lines << " lines, cursor " << r.cursor;
+        EXPECT_EQ(host::choose_first_row(r.lines, r.cursor), r.want) << r.lines << " lines, cursor " << r.cursor;
     }
 }
 

@@ -190,7 +190,8 @@ TEST(TerminalOnPty, BackedUpTerminalSkipsFramesAndBlocksNothing) {
         PtyTerminal term;
         ASSERT_TRUE(term.start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--keys", script, "--",
                                 pctest::bin_dir() + "/meshview", "torus.asc"},
-                               dir, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string("PC_TERMINAL_GRAPHICS=") + kind}));
+                               dir, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_SCALE=integer",  // 1:1
+                                     std::string("PC_TERMINAL_GRAPHICS=") + kind}));
         ASSERT_TRUE(term.wait_for([&](const std::string& o) { return pictures(o).size() >= 3; }, 30s))
             << "no pictures: " << term.output().size() << " bytes: " << term.output().substr(0, 400);
 

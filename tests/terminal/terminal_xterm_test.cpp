@@ -1,11 +1,14 @@
-// The programs in a terminal that shows pixels: xterm as a VT340 (sixel images) on a virtual X
-// server, keys as real X key events, the window's pixels read back and compared with pcrun's
-// PNG of the same screen.
+// The programs in terminals that show pixels, on a virtual X server: xterm as a VT340 and
+// mlterm (sixel images), kitty (its graphics protocol); keys as real X key events, the
+// window's pixels read back and compared with pcrun's PNG of the same screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/pcrun_test.h"
@@ -17,6 +20,7 @@ using namespace std::chrono_literals;
 using pctest::Box;
 using pctest::Image;
 using pctest::lit_box;
+using termtest::PixelTerminal;
 using termtest::XtermDisplay;
 
 // Pixels of `ref` that the window at (left, top) shows otherwise; the sixel colours are in
@@ -60,7 +64,8 @@ protected:
 };
 
 // F4's picture, the Tab text and the zoom box of PageUp, each pixel for pixel as pcrun's PNG
-// has it, then the help screen again in text cells, at 1:1 in a window of 720 x 520 pixels (120 x 40 cells of 6 x 13).
+// has it, then the help screen again in text cells, at 1:1 (PC_SCALE=integer) in a window of
+// 720 x 520 pixels (120 x 40 cells of 6 x 13).
 TEST_F(TerminalInXterm, KalderonPicturesPixelForPixel) {
     auto ref = pctest::run_pcrun({"--keys", "F4 shot:" + dir_ + "/f4.png Tab shot:" + dir_ +
                                              "/tab.png Tab PgUp shot:" + dir_ + "/box.png Esc"},
@@ -72,7 +77,7 @@ TEST_F(TerminalInXterm, KalderonPicturesPixelForPixel) {
     ASSERT_TRUE(f4 && box && tab);
 
     ASSERT_TRUE(x_->start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--", pctest::bin_dir() + "/kalderon"},
-                          dir_, 120, 40));
+                          dir_, 120, 40, {"PC_SCALE=integer"}));
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(x_->keys({"F4"}));
     // The picture's box: 640 x 480 at whole cells, and then every pixel.
@@ -141,6 +146,125 @@ TEST_F(TerminalInXterm, MeshviewFrameInPixels) {
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (!x_->ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(x_->ended()) << "meshview did not end";
+}
+
+// Every mode fills the same 4:3 area, and nothing of a larger picture stays around a smaller
+// one: kalderon in xterm and mlterm, F4 (640 x 480), Ctrl-F7 (1024 x 768), F3 (320 x 200),
+// F1 (320 x 200); with PC_SCALE=integer, F4 at 1:1 after Ctrl-F7's larger picture.
+class ModesInSixelTerminals : public testing::TestWithParam<PixelTerminal> {};
+
+TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
+    const PixelTerminal terminal = GetParam();
+    if (!XtermDisplay::available(terminal)) GTEST_SKIP() << "needs Xvfb, xdotool and " << termtest::name_of(terminal);
+    for (const char* p : {"pcrun", "kalderon"}) {
+        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+    }
+    const std::string dir = pctest::make_temp_dir();
+    auto near = [](const Box& a, const Box& b, int dx, int dy) {
+        return std::abs(a.x - b.x) <= dx && std::abs(a.y - b.y) <= dy && std::abs(a.width - b.width) <= dx &&
+               std::abs(a.height - b.height) <= dy;
+    };
+    for (const char* scale : {"sharp", "integer"}) {
+        SCOPED_TRACE(scale);
+        XtermDisplay x;
+        if (x.display().empty()) GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_TRUE(x.start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--", pctest::bin_dir() + "/kalderon"},
+                            dir, 120, 40, {std::string("PC_SCALE=") + scale}, terminal));
+        // A picture that is whole (its box as `done` wants it) and differs from `before` in
+        // more than a few pixels, so that it is the new one.
+        Box box;
+        std::optional<Image> last;
+        auto picture = [&](const std::optional<Image>& before, const std::function<bool(const Box&)>& done) {
+            const auto until = std::chrono::steady_clock::now() + 40s;
+            while (std::chrono::steady_clock::now() < until) {
+                last = x.capture();
+                if (last) {
+                    box = lit_box(*last);
+                    if (done(box) && (!before || before->width != last->width ||
+                                      mismatches(*last, *before, 0, 0) > 2000)) {
+                        return true;
+                    }
+                }
+                std::this_thread::sleep_for(200ms);
+            }
+            return false;
+        };
+        auto describe = [&] {
+            std::ostringstream o;
+            o << "picture at " << box.x << "," << box.y << " of " << box.width << " x " << box.height;
+            return o.str();
+        };
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(x.keys({"F4"}));
+        ASSERT_TRUE(picture(std::nullopt, [](const Box& b) { return b.width >= 600 && b.height >= 450; })) << describe();
+        const Box f4 = box;
+        std::optional<Image> shown = last;
+        // The window's own size in cells, as a bound of one cell.
+        const int cw = last->width / 120, ch = last->height / 40;
+        ASSERT_TRUE(x.keys({"ctrl+F7"}));
+        if (std::string(scale) == "sharp") {
+            EXPECT_TRUE(picture(shown, [&](const Box& b) { return near(b, f4, cw, ch); }))
+                << "1024 x 768: " << describe() << ", F4's at " << f4.x << "," << f4.y << " of " << f4.width << " x " << f4.height;
+            for (const char* key : {"F3", "F1"}) {
+                shown = last;
+                ASSERT_TRUE(x.keys({key}));
+                EXPECT_TRUE(picture(shown, [&](const Box& b) { return near(b, f4, cw, ch); }))
+                    << key << ": " << describe() << ", F4's at " << f4.x << "," << f4.y << " of " << f4.width << " x "
+                    << f4.height;
+            }
+        } else {
+            EXPECT_EQ(f4.width, 640);
+            EXPECT_EQ(f4.height, 480);
+            ASSERT_TRUE(picture(shown, [&](const Box& b) { return b.width > 660 && b.height > 490; })) << describe();
+            shown = last;
+            ASSERT_TRUE(x.keys({"F4"}));
+            EXPECT_TRUE(picture(shown, [&](const Box& b) { return near(b, f4, 0, 0); }))
+                << "F4 after the larger picture: " << describe() << " where F4's was " << f4.width << " x " << f4.height;
+        }
+        ASSERT_TRUE(x.keys({"Escape"}));
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (!x.ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(x.ended()) << "kalderon did not end";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ModesInSixelTerminals, testing::Values(PixelTerminal::xterm, PixelTerminal::mlterm),
+                         [](const testing::TestParamInfo<PixelTerminal>& i) { return std::string(termtest::name_of(i.param)); });
+
+// kitty shows meshview's torus and logs nothing the front end sent it as an error.
+TEST(KittyTerminal, PicturesShownAndNothingItDoesNotUnderstand) {
+    if (!XtermDisplay::available(PixelTerminal::kitty)) GTEST_SKIP() << "needs Xvfb, xdotool and kitty";
+    for (const char* p : {"pcrun", "meshview"}) {
+        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+    }
+    const std::string dir = pctest::make_temp_dir();
+    std::filesystem::copy_file(pctest::bin_dir() + "/torus.asc", dir + "/torus.asc");
+    XtermDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb did not start";
+    if (!x.start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--", pctest::bin_dir() + "/meshview", "torus.asc"},
+                 dir, 120, 40, {}, PixelTerminal::kitty, dir + "/kitty.log")) {
+        GTEST_SKIP() << "kitty did not open a window here (it needs OpenGL)";
+    }
+    int red = 0;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (red < 1000 && std::chrono::steady_clock::now() < until) {
+        if (auto img = x.capture()) {
+            red = 0;
+            for (size_t i = 0; i < img->rgb.size(); i += 3) red += img->rgb[i] > 150 && img->rgb[i + 1] < 30 && img->rgb[i + 2] < 30;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_GE(red, 1000) << "no torus in kitty";
+    ASSERT_TRUE(x.keys({"space"}));
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!x.ended() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(x.ended()) << "meshview did not end";
+    std::ifstream log(dir + "/kitty.log");
+    std::string line, errors;
+    while (std::getline(log, line)) {
+        if (line.find("ERROR") != std::string::npos) errors += line + "\n";
+    }
+    EXPECT_EQ(errors, "");
 }
 
 }  // namespace

@@ -169,19 +169,7 @@ const PaneCell& PaneScreen::at(int x, int y) const {
 std::string PaneScreen::row_utf8(int y) const {
     std::string out;
     if (y < 0 || y >= static_cast<int>(rows.size())) return out;
-    for (const PaneCell& c : rows[y]) {
-        char32_t ch = c.ch;
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
+    for (const PaneCell& c : rows[y]) host::append_utf8(out, c.ch);
     return out;
 }
 

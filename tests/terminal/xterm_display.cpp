@@ -9,8 +9,17 @@ namespace termtest {
 
 using pctest::find_tool;
 
-bool XtermDisplay::available() {
-    return !find_tool("Xvfb").empty() && !find_tool("xterm").empty() && !find_tool("xdotool").empty();
+const char* name_of(PixelTerminal terminal) {
+    switch (terminal) {
+        case PixelTerminal::xterm: return "xterm";
+        case PixelTerminal::mlterm: return "mlterm";
+        case PixelTerminal::kitty: return "kitty";
+    }
+    return "";
+}
+
+bool XtermDisplay::available(PixelTerminal terminal) {
+    return !find_tool("Xvfb").empty() && !find_tool(name_of(terminal)).empty() && !find_tool("xdotool").empty();
 }
 
 XtermDisplay::XtermDisplay() : x_("1600x1200x24") {}
@@ -23,18 +32,35 @@ XtermDisplay::~XtermDisplay() {
 }
 
 bool XtermDisplay::start(const std::vector<std::string>& argv, const std::string& workdir,
-                         int columns, int rows) {
+                         int columns, int rows, const std::vector<std::string>& env,
+                         PixelTerminal terminal, const std::string& log_path) {
     if (display().empty()) return false;
-    std::vector<std::string> args = {find_tool("xterm"), "-ti", "vt340", "-geometry",
-                                     std::to_string(columns) + "x" + std::to_string(rows),
-                                     "-fn", "fixed", "-bg", "black", "-fg", "gray", "-xrm", "XTerm*numColorRegisters: 256",
-                                     "-xrm", "XTerm*maxGraphicSize: 2000x2000", "-e"};
+    const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+    std::vector<std::string> args;
+    switch (terminal) {
+        case PixelTerminal::xterm:
+            args = {find_tool("xterm"), "-ti", "vt340", "-geometry", size, "-fn", "fixed", "-bg", "black",
+                    "-fg", "gray", "-xrm", "XTerm*numColorRegisters: 256", "-xrm",
+                    "XTerm*maxGraphicSize: 2000x2000", "-e"};
+            break;
+        case PixelTerminal::mlterm:
+            args = {find_tool("mlterm"), "-g", size, "--bg", "black", "--fg", "gray", "--sbmod=none", "-e"};
+            break;
+        case PixelTerminal::kitty:
+            args = {find_tool("kitty"), "--config", "NONE", "-o", "initial_window_width=" + std::to_string(columns) + "c",
+                    "-o", "initial_window_height=" + std::to_string(rows) + "c", "-o", "background=#000000",
+                    "-o", "foreground=#aaaaaa", "-o", "window_padding_width=0", "-o", "remember_window_size=no"};
+            break;
+    }
     args.insert(args.end(), argv.begin(), argv.end());
+    std::vector<std::string> all_env = {"DISPLAY=" + display(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                                        pctest::asan_options_without_leak_check()};
+    all_env.insert(all_env.end(), env.begin(), env.end());
     xterm_ = pctest::start_child({.argv = args,
                                   .workdir = workdir,
-                                  .env = {"DISPLAY=" + display(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                          pctest::asan_options_without_leak_check()},
-                                  .unset = {"TMUX", "COLORTERM"},
+                                  .stderr_path = log_path,
+                                  .env = all_env,
+                                  .unset = {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM"},
                                   .own_group = true});
     if (xterm_ < 0) return false;
     window_ = pctest::wait_for_window(find_tool("xdotool"), {"DISPLAY=" + display()}, xterm_, [this] { return ended(); });

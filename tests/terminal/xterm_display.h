@@ -1,6 +1,7 @@
-// A terminal with real pixels for the tests: Debian's xterm, as a VT340 that shows sixel
-// images, on a virtual X server of the test's own. Keys are real X key events (XTEST) into
-// the focused window, and the window's pixels are read back from the X server.
+// A terminal with real pixels for the tests, on a virtual X server of the test's own: Debian's
+// xterm as a VT340 (sixel images), mlterm (sixel) or kitty (its own graphics protocol). Keys
+// are real X key events (XTEST) into the focused window, and the window's pixels are read
+// back from the X server.
 #pragma once
 
 #include <sys/types.h>
@@ -14,19 +15,26 @@
 
 namespace termtest {
 
+enum class PixelTerminal { xterm, mlterm, kitty };
+const char* name_of(PixelTerminal terminal);
+
 class XtermDisplay {
 public:
-    // Whether Xvfb, xterm and xdotool are installed.
-    static bool available();
+    // Whether Xvfb, xdotool and the terminal are installed.
+    static bool available(PixelTerminal terminal = PixelTerminal::xterm);
     XtermDisplay();   // starts the X server ("" display() when it did not start)
     ~XtermDisplay();  // ends xterm, then the X server
     XtermDisplay(const XtermDisplay&) = delete;
     XtermDisplay& operator=(const XtermDisplay&) = delete;
 
     const std::string& display() const { return x_.display(); }
-    // Starts `xterm -ti vt340` of `columns` x `rows` cells running `argv` in `workdir`, and
-    // waits for its window; false when none came.
-    bool start(const std::vector<std::string>& argv, const std::string& workdir, int columns, int rows);
+    // Starts the terminal (xterm as `xterm -ti vt340`) of `columns` x `rows` cells running
+    // `argv` in `workdir` with `env` ("NAME=value") added, and waits for its window; false
+    // when none came. What the terminal itself writes on its standard error goes to
+    // `log_path` where one is given.
+    bool start(const std::vector<std::string>& argv, const std::string& workdir, int columns, int rows,
+               const std::vector<std::string>& env = {}, PixelTerminal terminal = PixelTerminal::xterm,
+               const std::string& log_path = "");
     // Focuses the window and types the keys (X key names) there through XTEST.
     bool keys(const std::vector<std::string>& names);
     std::optional<pctest::Image> capture();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/utf8.h"
 #include "tests/support/pcrun_test.h"
 
 namespace pctest {
@@ -15,18 +16,14 @@ namespace pctest {
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
-// The code points of UTF-8 text.
+// The code points of UTF-8 text (a malformed byte becomes U+FFFD).
 inline std::u32string utf8_to_u32(const std::string& text) {
     std::u32string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
+        const host::Utf8Char c = host::decode_utf8(bytes + i, text.size() - i);
+        out.push_back(c.status == host::Utf8Char::ok ? c.code_point : U'\uFFFD');
+        i += c.length;
     }
     return out;
 }

@@ -244,7 +244,7 @@ TEST_F(Render, ImpossibleModeStateStaysInBounds) {
     EXPECT_EQ(h, pc::kMaxScreenHeight);
     m_->mode.memory = pc::VideoMemory::linear;
     EXPECT_TRUE(indices());
-    m_->mode.memory = pc::VideoMemory::framebuffer;
+    m_->mode.memory = pc::VideoMemory::bios_only;
     EXPECT_TRUE(indices());
     m_->mode.memory = static_cast<pc::VideoMemory>(9);  // nothing mapped: black
     rgb_[0] = 0x123456;

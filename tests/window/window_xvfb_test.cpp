@@ -505,9 +505,14 @@ TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
     expect_shows(id, dir_ + "/down.png");
     std::this_thread::sleep_for(300ms);
     keys(id, {"ctrl+shift+F5"});
+    // Where it went: in the title for a moment, and on standard error with its folder.
+    const std::string written = "lektor \u2014 recording written to lektor-001.gif";
+    EXPECT_EQ(title_is(written), written);
     EXPECT_EQ(title_is(lektor_title), lektor_title);
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    EXPECT_NE(child_stderr().find("window: recording written to " + dir_ + "/lektor-001.gif"),
+              std::string::npos) << child_stderr();
     child_ = -1;
 
     const auto page = read_png_file(dir_ + "/page.png");

@@ -1,4 +1,4 @@
-// What the host link adds to the calls that programs make in busy loops: the key-waiting test
+// What the runner reports add to the calls that programs make in busy loops: the key-waiting test
 // (kalderon every 5000 iterations) and port 3DAh (meshview's retrace wait), without a script
 // and with a script that has asked for no count.
 #include <benchmark/benchmark.h>
@@ -13,10 +13,9 @@ namespace {
 pc::Machine* machine_for(bool scripted) {
     static pc::Machine* m = pc::create_private_machine();
     pc::attach_machine(m);
-    m->link.scripted = scripted ? 1 : 0;
-    m->link.poll_countdown = -1;
-    m->link.frame_countdown = -1;
-    m->virtual_clock = 1;
+    pc::drive_by_script(*m, scripted);
+    pc::count_to_report(*m, -1, -1);
+    pc::set_display(*m, pc::DisplayKind::none);  // the virtual clock
     return m;
 }
 

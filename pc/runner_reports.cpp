@@ -1,10 +1,10 @@
-// The program side of the host link: reports to a key script's host, plain key waits
+// The programs' side of the runner's key script: reports to the runner, plain key waits
 // otherwise, and the transcript.
 //
-// A report raises request_seq, wakes the host and waits until it has answered (answer_seq
+// A report raises request_seq, wakes the runner and waits until it has answered (answer_seq
 // equal to request_seq). Without a script nothing is reported, so the hooks that run in busy
 // loops (key tests, retrace starts) cost a test of one byte.
-#include "pc/host_link.h"
+#include "pc/runner_reports.h"
 
 #include <cstdio>
 
@@ -19,13 +19,13 @@ void end_if_quit(Machine& m) {
     if (quit_requested(m) && program_state().started) end_program_on_quit(m);
 }
 
-void report(Machine& m, LinkRequest kind, int32_t value) {
-    HostLink& link = m.link;
+void report(Machine& m, RunnerReport kind, int32_t value) {
+    RunnerLink& link = m.runner;
     link.request = static_cast<uint8_t>(kind);
     link.request_value = value;
     const uint32_t seq = ++link.request_seq;
     signal_change(m);
-    // The host may also stop scripting (it hands the keyboard to a person) instead of
+    // The runner may also stop scripting (it hands the keyboard to a person) instead of
     // answering; a closed front end ends the program here too.
     while (link.scripted && link.answer_seq != seq) {
         end_if_quit(m);
@@ -42,10 +42,10 @@ void report(Machine& m, LinkRequest kind, int32_t value) {
 
 }  // namespace
 
-void link_wait_for_key(Machine& m) {
+void wait_for_key(Machine& m) {
     end_if_quit(m);
-    if (m.link.scripted) {
-        report(m, LinkRequest::key_wait, 0);
+    if (m.runner.scripted) {
+        report(m, RunnerReport::key_wait, 0);
         return;
     }
     if (m.display == DisplayKind::none && program_state().started) no_key_can_come(m);
@@ -53,36 +53,36 @@ void link_wait_for_key(Machine& m) {
     end_if_quit(m);
 }
 
-void link_key_test(Machine& m) {
+void report_key_test(Machine& m) {
     os::let_host_run();
-    if (m.link.scripted && m.link.poll_countdown > 0 && --m.link.poll_countdown == 0) {
-        report(m, LinkRequest::poll, 0);
+    if (m.runner.scripted && m.runner.poll_countdown > 0 && --m.runner.poll_countdown == 0) {
+        report(m, RunnerReport::poll, 0);
     }
     end_if_quit(m);
 }
 
-void link_retrace_start(Machine& m) {
-    if (m.link.scripted) {
-        const bool counted_out = m.link.frame_countdown > 0 && --m.link.frame_countdown == 0;
-        if (counted_out || m.link.every_frame) report(m, LinkRequest::frame, 0);
+void report_retrace_start(Machine& m) {
+    if (m.runner.scripted) {
+        const bool counted_out = m.runner.frame_countdown > 0 && --m.runner.frame_countdown == 0;
+        if (counted_out || m.runner.every_frame) report(m, RunnerReport::frame, 0);
     }
     end_if_quit(m);
 }
 
-void link_exit(Machine& m, int code) {
-    if (m.link.scripted) report(m, LinkRequest::exit, code);
+void report_exit(Machine& m, int code) {
+    if (m.runner.scripted) report(m, RunnerReport::exit, code);
 }
 
-void link_transcript(const void* bytes, size_t count) {
+void write_transcript(const void* bytes, size_t count) {
     static bool broken = false;
     const int handle = os::transcript_handle();
     if (handle < 0 || broken) return;
     const int error = os::write_transcript(handle, bytes, count);
     if (error != 0) {
-        // The program goes on without a transcript; the host learns that it is incomplete.
+        // The program goes on without a transcript; the runner learns that it is incomplete.
         broken = true;
         if (program_state().started) {
-            __atomic_store_n(&machine().link.transcript_error, error, __ATOMIC_RELAXED);
+            __atomic_store_n(&machine().runner.transcript_error, error, __ATOMIC_RELAXED);
         }
     }
 }
