@@ -26,6 +26,7 @@
 #include "pc/model/machine.h"
 #include "pc/model/os.h"
 #include "pc/model/render.h"
+#include "pc/model/runner_link.h"
 
 namespace host {
 namespace {
@@ -39,6 +40,7 @@ struct Page {
     uint8_t rgba[pc::kMaxScreenWidth * pc::kMaxScreenHeight * 4];
     std::string title;
     std::string script_rest;
+    bool script_ended = false;  // told to the page
     std::unique_ptr<ScriptPlayer> player;
 };
 
@@ -88,16 +90,16 @@ bool play_script(pc::Machine& m, const char* text) {
         return false;
     }
     g_page.player = std::make_unique<ScriptPlayer>(std::move(steps), true);
+    set_display(m, pc::DisplayKind::none);  // the virtual clock, as under pcrun
     pc::MachineLock lock(m);
     g_page.player->begin(m);
-    m.virtual_clock = 1;
     return true;
 }
 
 void script_ran_out(pc::Machine& m) {
     g_page.player.reset();
-    m.virtual_clock = 0;
-    m.retrace_state_end_ns = 0;
+    set_display(m, pc::DisplayKind::window);
+    g_page.script_ended = true;
     page_script_ended();
 }
 
@@ -108,13 +110,12 @@ void host_turn() {
         // A child program, at its first wait: it plays what its parent left of the script.
         m = g_page.m = &pc::machine();
         char* text = page_script_text();
-        if (m->link.scripted) play_script(*m, text);
+        if (pc::driven_by_script(*m)) play_script(*m, text);
         std::free(text);
     }
-    if (g_page.player == nullptr || !m->link.scripted) return;
-    if (m->link.request_seq == m->link.answer_seq) return;
+    if (g_page.player == nullptr || pc::waiting_report(*m) == pc::RunnerReport::none) return;
     g_page.player->answer(*m);
-    if (!m->link.scripted) script_ran_out(*m);
+    if (!pc::driven_by_script(*m)) script_ran_out(*m);
 }
 
 // Registered in every instance before main runs.
@@ -213,10 +214,10 @@ EMSCRIPTEN_KEEPALIVE const char* pc_page_script_rest() {
 EMSCRIPTEN_KEEPALIVE void pc_page_script_resume(const char* text) {
     pc::Machine* m = host::machine_here();
     if (m == nullptr) return;
-    if (m->link.scripted) {
+    if (pc::driven_by_script(*m)) {
         host::play_script(*m, text);
-    } else if (!m->link.scripted && m->virtual_clock) {
-        host::script_ran_out(*m);
+    } else if (host::g_page.player == nullptr && !host::g_page.script_ended) {
+        host::script_ran_out(*m);  // the child had the rest and handed the keyboard over
     }
 }
 

@@ -12,28 +12,28 @@ namespace {
 using pc::Key;
 
 struct CodeKey {
-    const char* code;
     Key key;
+    const char* code;  // KeyboardEvent.code
 };
 
 // The PC key of each physical key that has one; the rest type characters.
 constexpr CodeKey kCodeKeys[] = {
-    {"Escape", Key::esc},        {"F1", Key::f1},           {"F2", Key::f2},
-    {"F3", Key::f3},             {"F4", Key::f4},           {"F5", Key::f5},
-    {"F6", Key::f6},             {"F7", Key::f7},           {"F8", Key::f8},
-    {"F9", Key::f9},             {"F10", Key::f10},         {"F11", Key::f11},
-    {"F12", Key::f12},           {"Enter", Key::enter},     {"Tab", Key::tab},
-    {"Backspace", Key::backspace}, {"Space", Key::space},   {"Home", Key::home},
-    {"ArrowUp", Key::up},        {"PageUp", Key::page_up},  {"ArrowLeft", Key::left},
-    {"ArrowRight", Key::right},  {"End", Key::end},         {"ArrowDown", Key::down},
-    {"PageDown", Key::page_down}, {"Insert", Key::insert},  {"Delete", Key::del},
-    {"Numpad7", Key::kp_home},   {"Numpad8", Key::kp_up},   {"Numpad9", Key::kp_page_up},
-    {"Numpad4", Key::kp_left},   {"Numpad5", Key::kp_center}, {"Numpad6", Key::kp_right},
-    {"Numpad1", Key::kp_end},    {"Numpad2", Key::kp_down}, {"Numpad3", Key::kp_page_down},
-    {"Numpad0", Key::kp_insert}, {"NumpadDecimal", Key::kp_delete},
-    {"NumpadEnter", Key::kp_enter}, {"NumpadDivide", Key::kp_slash},
-    {"NumpadMultiply", Key::kp_star}, {"NumpadSubtract", Key::kp_minus},
-    {"NumpadAdd", Key::kp_plus},
+    {Key::esc, "Escape"},        {Key::f1, "F1"},           {Key::f2, "F2"},
+    {Key::f3, "F3"},             {Key::f4, "F4"},           {Key::f5, "F5"},
+    {Key::f6, "F6"},             {Key::f7, "F7"},           {Key::f8, "F8"},
+    {Key::f9, "F9"},             {Key::f10, "F10"},         {Key::f11, "F11"},
+    {Key::f12, "F12"},           {Key::enter, "Enter"},     {Key::tab, "Tab"},
+    {Key::backspace, "Backspace"}, {Key::space, "Space"},   {Key::home, "Home"},
+    {Key::up, "ArrowUp"},        {Key::page_up, "PageUp"},  {Key::left, "ArrowLeft"},
+    {Key::right, "ArrowRight"},  {Key::end, "End"},         {Key::down, "ArrowDown"},
+    {Key::page_down, "PageDown"}, {Key::insert, "Insert"},  {Key::del, "Delete"},
+    {Key::kp_home, "Numpad7"},   {Key::kp_up, "Numpad8"},   {Key::kp_page_up, "Numpad9"},
+    {Key::kp_left, "Numpad4"},   {Key::kp_center, "Numpad5"}, {Key::kp_right, "Numpad6"},
+    {Key::kp_end, "Numpad1"},    {Key::kp_down, "Numpad2"}, {Key::kp_page_down, "Numpad3"},
+    {Key::kp_insert, "Numpad0"}, {Key::kp_delete, "NumpadDecimal"},
+    {Key::kp_enter, "NumpadEnter"}, {Key::kp_slash, "NumpadDivide"},
+    {Key::kp_star, "NumpadMultiply"}, {Key::kp_minus, "NumpadSubtract"},
+    {Key::kp_plus, "NumpadAdd"},
 };
 
 bool pc_key_of(const char* code, Key* key) {

@@ -121,6 +121,7 @@ void hand_down_machine(int) {}
 void init_lock(Machine&) {}
 void lock(Machine&) {}
 void unlock(Machine&) {}
+bool lock_within(Machine&, int) { return true; }
 
 void set_host_turn(void (*turn)()) { g_host_turn = turn; }
 
@@ -154,6 +155,9 @@ int32_t program_id() {
     static const int32_t id = page_program_id();
     return id;
 }
+
+// The programs are the page's modules, all in the page's own folder.
+const char* program_folder() { return "."; }
 
 int program_file_error(const char* file) {
     if (std::strncmp(file, "./", 2) != 0 || std::strchr(file + 2, '/') != nullptr) return ENOENT;
@@ -192,6 +196,6 @@ void end_now(int code) { _Exit(code); }
 
 void at_end(void (*handler)()) { std::atexit(handler); }
 
-void watch_for_quit(Machine&, int) {}
+void watch_for_quit(Machine&) {}
 
 }  // namespace pc::os
