@@ -51,7 +51,7 @@ protected:
         bin_ = pctest::bin_dir();
         for (const char* p : {"kalderon", "lektor", "tutormenu", "meshview", "text01.tp", "text03.tp"}) {
             struct stat st;
-            if (stat((bin_ + "/" + p).c_str(), &st) != 0) GTEST_SKIP() << p << " is not built yet";
+            if (stat((bin_ + "/" + p).c_str(), &st) != 0) FAIL() << p << " is missing from the build";
         }
     }
     bool start(TmuxPane& pane, const std::string& program, const std::vector<std::string>& args,

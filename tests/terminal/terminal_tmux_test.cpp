@@ -55,7 +55,7 @@ protected:
         if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
         dir_ = pctest::make_temp_dir();
     }
-    // Skips the test while a program of the build is missing.
+    // Whether a program of the build is there (the build makes them before the test).
     bool have(const std::string& program) {
         struct stat st;
         return stat((pctest::bin_dir() + "/" + program).c_str(), &st) == 0;
@@ -73,7 +73,7 @@ protected:
 };
 
 #define REQUIRE_PROGRAM(name) \
-    if (!have(name)) GTEST_SKIP() << name << " is not built yet"
+    if (!have(name)) FAIL() << name << " is missing from the build"
 
 TEST_F(TerminalInTmux, KalderonHelpAndListScreens) {
     REQUIRE_PROGRAM("kalderon");
@@ -198,7 +198,7 @@ TEST_F(TerminalInTmux, KalderonPictureAfterF4InHalfBlocks) {
 TEST_F(TerminalInTmux, LektorScrolledAndWithTheInformationBox) {
     REQUIRE_PROGRAM("lektor");
     const std::string bin = pctest::bin_dir();
-    if (!std::filesystem::exists(bin + "/text01.tp")) GTEST_SKIP() << "topic files not built yet";
+    if (!std::filesystem::exists(bin + "/text01.tp")) FAIL() << "topic files are missing from the build";
     auto ref = pctest::run_pcrun({"--keys", "shot:" + path("first.json") + " Down Down Down shot:" +
                                                 path("scrolled.json") + " Enter shot:" +
                                                 path("info.json") + " Esc"},
@@ -224,7 +224,7 @@ TEST_F(TerminalInTmux, TutormenuStartsLektorAndComesBack) {
     REQUIRE_PROGRAM("tutormenu");
     REQUIRE_PROGRAM("lektor");
     const std::string bin = pctest::bin_dir();
-    if (!std::filesystem::exists(bin + "/text03.tp")) GTEST_SKIP() << "topic files not built yet";
+    if (!std::filesystem::exists(bin + "/text03.tp")) FAIL() << "topic files are missing from the build";
     auto ref = pctest::run_pcrun({"--keys", "shot:" + path("menu.json") + " Down Down Enter shot:" +
                                                 path("viewer.json") + " Down shot:" +
                                                 path("viewer_down.json") + " Esc shot:" +
