@@ -20,8 +20,14 @@ constexpr uint64_t kLongestDelayCs = 65535;  // a frame's delay is 16 bits
 
 uint64_t centiseconds(uint64_t ns) { return (ns + kCentisecondNs / 2) / kCentisecondNs; }
 
+// Why the last write failed (a full disk, the file-size limit), for the message.
+thread_local int t_write_errno = 0;
+
 int write_to(GifFileType* gif, const GifByteType* bytes, int count) {
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(count), static_cast<FILE*>(gif->UserData)));
+    FILE* file = static_cast<FILE*>(gif->UserData);
+    const size_t n = std::fwrite(bytes, 1, static_cast<size_t>(count), file);
+    if ((n != static_cast<size_t>(count) || std::ferror(file)) && t_write_errno == 0) t_write_errno = errno;
+    return static_cast<int>(n);
 }
 
 int read_from(GifFileType* gif, GifByteType* bytes, int count) {
@@ -35,6 +41,7 @@ int power_of_two_colours(int colors) {
 }
 
 std::string gif_error(int code) {
+    if ((code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL) && t_write_errno != 0) return std::strerror(t_write_errno);
     const char* text = GifErrorString(code);
     return text != nullptr ? text : "GIF error";
 }

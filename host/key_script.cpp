@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/quoted_text.h"
 #include "host/screenshot.h"
 #include "host/utf8.h"
 #include "pc/model/codepage.h"
@@ -168,19 +169,19 @@ bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, s
         if (text[i] == '"' && i + 1 < text.size() && !is_space(text[i + 1])) {
             const size_t close = text.find('"', i + 1);
             if (close == std::string::npos) {
-                error = "unterminated text in the key script: " + text.substr(i);
+                error = "unterminated text in the key script: " + quoted_text(text.substr(i));
                 return false;
             }
             if (close + 1 < text.size() && !is_space(text[close + 1])) {
                 error = "a blank must follow the closing quote in the key script: " +
-                        text.substr(i, close + 2 - i);
+                        quoted_text(text.substr(i, close + 2 - i));
                 return false;
             }
             const std::string typed = text.substr(i + 1, close - i - 1);
             for (size_t k = 0; k < typed.size();) {
                 uint8_t b = 0;
                 if (!next_code_page_byte(typed, &k, &b)) {
-                    error = "a character of the text \"" + typed + "\" is not in the code page";
+                    error = "a character of the text \"" + quoted_text(typed) + "\" is not in the code page";
                     return false;
                 }
                 ScriptStep step;
@@ -198,11 +199,11 @@ bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, s
         if (starts_with(token, "poll:") || starts_with(token, "frame:")) {
             const bool poll = token[0] == 'p';
             if (pending) {
-                error = "\"" + token + "\" follows \"" + pending_token + "\" without a key or shot between";
+                error = "\"" + quoted_text(token) + "\" follows \"" + quoted_text(pending_token) + "\" without a key or shot between";
                 return false;
             }
             if (!parse_count(token.substr(poll ? 5 : 6), &count)) {
-                error = "bad count in \"" + token + "\" (a whole number from 1)";
+                error = "bad count in \"" + quoted_text(token) + "\" (a whole number from 1)";
                 return false;
             }
             pending = true;
@@ -215,7 +216,7 @@ bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, s
             step.kind = ScriptStep::Kind::shot;
             step.file = token.substr(5);
             if (!is_screenshot_name(step.file)) {
-                error = "\"" + token + "\": a screenshot file ends in .json, .pgm or .png";
+                error = "\"" + quoted_text(token) + "\": a screenshot file ends in .json, .pgm or .png";
                 return false;
             }
             add(step);
@@ -223,13 +224,13 @@ bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, s
         }
         ScriptStep step;
         if (!key_token(token, &step.word)) {
-            error = "unknown key \"" + token + "\" in the key script";
+            error = "unknown key \"" + quoted_text(token) + "\" in the key script";
             return false;
         }
         add(step);
     }
     if (pending) {
-        error = "\"" + pending_token + "\" at the end of the key script: a key or shot must follow";
+        error = "\"" + quoted_text(pending_token) + "\" at the end of the key script: a key or shot must follow";
         return false;
     }
     steps.insert(steps.end(), parsed.begin(), parsed.end());

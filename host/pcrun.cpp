@@ -7,10 +7,13 @@
 // its children too) and maps the machine through PC_MACHINE_FD. The front end, when one is
 // shown, runs in pcrun's own process. pcrun's own exit codes: 124 when it ended the program
 // (timeout, or the key script ran out while the program waited for a key), 125 when it could
-// not start the program or could not write a screenshot, the recording or the transcript.
+// not start the program or could not write a screenshot, the recording or the transcript, 130
+// for the terminal's way out (Ctrl-C three times). Ended by a signal from outside, it finishes
+// the run in order and then ends by that signal.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +30,10 @@
 #include <vector>
 
 #include "host/deadline_guard.h"
+#include "host/output_file.h"
 #include "host/pcrun_options.h"
 #include "host/run_recording.h"
+#include "host/run_signals.h"
 #include "host/screenshot.h"
 #include "host/script_player.h"
 #include "pc/model/clock.h"
@@ -59,25 +64,28 @@ void keep_across_exec(int fd) {
     if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
 }
 
-// Opened before the program starts, so a transcript that cannot be written stops pcrun at
-// once. The open does not wait (a FIFO without a reader is refused); the writes then do.
-int open_transcript(const host::RunOptions& o) {
-    if (o.transcript.empty()) return -1;
-    const int fd = open(o.transcript.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) host::fail("cannot write the transcript " + o.transcript + ": " + std::strerror(errno));
-    fcntl(fd, F_SETFL, O_APPEND);
-    return fd;
-}
+// The transcript: a new file named at the end (see output_file.h), or a stream (a FIFO, a
+// device) named directly and written as the bytes come. Opened before the program starts, so
+// a transcript that cannot be written stops pcrun at once. The open does not wait (a FIFO
+// without a reader is refused); the writes then do.
+struct Transcript {
+    host::OutputFile file;
+    int stream = -1;
+    int fd() const { return stream >= 0 ? stream : file.fd(); }
+};
 
-// The --record file, opened before anything starts so that a folder that cannot be written
-// is reported at once and the program is not started.
-int open_recording(const host::RunOptions& o) {
-    if (o.record.empty()) return -1;
-    const int fd = open(o.record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) host::fail("cannot write the recording " + o.record + ": " + std::strerror(errno));
-    fcntl(fd, F_SETFL, 0);
-    return fd;
+void open_transcript(const host::RunOptions& o, Transcript& t) {
+    if (o.transcript.empty()) return;
+    struct stat st{};
+    if (lstat(o.transcript.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+        t.stream = open(o.transcript.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (t.stream < 0) host::fail("cannot write the transcript " + o.transcript + ": " + std::strerror(errno));
+        fcntl(t.stream, F_SETFL, O_APPEND);
+        return;
+    }
+    std::string error;
+    if (!t.file.create(o.transcript, error)) host::fail("cannot write the transcript " + error);
+    fcntl(t.file.fd(), F_SETFL, O_APPEND);
 }
 
 // A machine in shared memory set up as the options say, its descriptor in `fd`.
@@ -99,9 +107,13 @@ void pass_to_program(int machine_fd, int transcript_fd) {
     std::snprintf(text, sizeof text, "%d", machine_fd);
     setenv("PC_MACHINE_FD", text, 1);
     keep_across_exec(machine_fd);
-    if (transcript_fd >= 0) {
-        std::snprintf(text, sizeof text, "%d", transcript_fd);
-        setenv("PC_TRANSCRIPT_FD", text, 1);
+    struct stat st{};
+    if (transcript_fd >= 0 && fstat(transcript_fd, &st) == 0) {
+        // The descriptor and the file it is open on: the program takes no other (see os.h).
+        char name[80];
+        std::snprintf(name, sizeof name, "%d:%llu:%llu", transcript_fd,
+                      static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+        setenv("PC_TRANSCRIPT_FD", name, 1);
         keep_across_exec(transcript_fd);
     } else {
         unsetenv("PC_TRANSCRIPT_FD");
@@ -131,6 +143,16 @@ pid_t start_program(pc::Machine& m, const std::string& program, const host::RunO
     return child;
 }
 
+// A program asked to stop by itself (SIGTSTP sent to it alone) stops the whole machine, as
+// Ctrl-Z does: pcrun stops too where a shell can resume it (with the terminal front end its
+// handler stops every process of the machine and puts the terminal back), and once resumed it
+// lets the program go on. A SIGSTOP is someone's own business: the machine shows on.
+void program_stopped(pid_t child, int sig) {
+    if (sig != SIGTSTP) return;
+    if (getpgrp() != getsid(0)) raise(SIGTSTP);
+    kill(-child, SIGCONT);
+}
+
 // The program's end, seen by a thread that waits for it and wakes the main loop.
 struct ChildWatch {
     pid_t pid = 0;
@@ -141,7 +163,14 @@ struct ChildWatch {
     ChildWatch(pc::Machine& m, pid_t child) : pid(child) {
         waiter = std::thread([this, &m] {
             int s = 0;
-            while (waitpid(pid, &s, 0) < 0 && errno == EINTR) {
+            for (;;) {
+                const pid_t r = waitpid(pid, &s, WUNTRACED);
+                if (r < 0 && errno == EINTR) continue;
+                if (r > 0 && WIFSTOPPED(s)) {
+                    program_stopped(pid, WSTOPSIG(s));
+                    continue;
+                }
+                break;
             }
             status = s;
             done = true;
@@ -156,21 +185,31 @@ struct ChildWatch {
     ~ChildWatch() { finish(); }
 };
 
-enum class Ending { program, timeout, ran_out, quit };
+// Takes the machine's lock again. A program stopped or stuck while it holds it is ended (its
+// process group killed, which frees the robust lock) once the run has to end anyway: the
+// front end was closed or a signal came.
+void relock(pc::Machine& m, pid_t child) {
+    while (!pc::lock_machine_within(m, 250)) {
+        if (pc::quit_requested(m) || host::caught_signal() != 0) kill(-child, SIGKILL);
+    }
+}
+
+enum class Ending { program, timeout, ran_out, quit, signal };
 
 struct Run {
     Ending ending = Ending::program;
     bool end_shot_taken = false;
     bool shot_failed = false;  // a screenshot or the recording asked for could not be written
+    bool recording_written = false;
 };
 
 // The picture the recording took goes into its file without the lock, so that the program
 // runs on meanwhile.
-void store_recording(pc::Machine& m, host::RunRecording* recording) {
+void store_recording(pc::Machine& m, host::RunRecording* recording, pid_t child) {
     if (recording == nullptr) return;
     pc::unlock_machine(m);
     recording->store();
-    pc::lock_machine(m);
+    relock(m, child);
 }
 
 // Answers the program's reports from the key script until the program ends, the time is up,
@@ -180,8 +219,12 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
     Run run;
     const uint64_t start = pc::monotonic_ns();
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
-    pc::lock_machine(m);
+    relock(m, watch.pid);
     while (!watch.done) {
+        if (host::caught_signal() != 0) {
+            run.ending = Ending::signal;
+            break;
+        }
         if (pc::quit_requested(m)) {
             run.ending = Ending::quit;
             break;
@@ -194,14 +237,14 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
                 if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.shot_failed = true;
                 player.answer(m);
                 run.end_shot_taken = true;
-                store_recording(m, recording);
+                store_recording(m, recording, watch.pid);
                 continue;
             }
             if (player.answer(m) == host::ScriptPlayer::Outcome::ran_out) {
                 run.ending = Ending::ran_out;
                 break;
             }
-            store_recording(m, recording);
+            store_recording(m, recording, watch.pid);
             continue;
         }
         const uint64_t now = pc::monotonic_ns();
@@ -213,10 +256,10 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
         int wait_ms = static_cast<int>(std::min<uint64_t>(deadline - now, 250000000ull) / 1000000 + 1);
         if (recording != nullptr) {
             recording->at_tick(m, now);
-            store_recording(m, recording);
+            store_recording(m, recording, watch.pid);
             wait_ms = std::min(wait_ms, recording->ms_until_due(pc::monotonic_ns()));
         }
-        pc::wait_for_change(m, wait_ms);
+        if (!pc::wait_for_change_within(m, wait_ms, 250)) relock(m, watch.pid);
     }
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
@@ -228,19 +271,45 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
     return run;
 }
 
-int exit_code(const Run& run, int status, double timeout) {
+// What an end that pcrun forced still wrote, said after the reason of the end.
+void say_written(const Run& run, const host::RunOptions& o) {
+    if (run.ending == Ending::program) return;
+    if (!o.shot.empty() && run.end_shot_taken && !run.shot_failed) {
+        std::fprintf(stderr, "pcrun: the screenshot %s was written\n", o.shot.c_str());
+    }
+    if (!o.record.empty() && run.recording_written) {
+        std::fprintf(stderr, "pcrun: the recording %s was written\n", o.record.c_str());
+    }
+}
+
+int exit_code(const pc::Machine& m, const Run& run, int status, double timeout) {
+    switch (run.ending) {
+        case Ending::timeout:
+            std::fprintf(stderr, "pcrun: timeout: the program ran for %g seconds; ended it\n", timeout);
+            break;
+        case Ending::ran_out:
+            std::fprintf(stderr, "pcrun: the key script ran out while the program waited for a key; ended it\n");
+            break;
+        case Ending::signal: {
+            const int sig = host::caught_signal();
+            std::fprintf(stderr, "pcrun: ended by signal %d (%s); ended the program\n", sig, strsignal(sig));
+            break;
+        }
+        case Ending::quit:
+        case Ending::program:
+            break;
+    }
     // A screenshot or recording asked for and not written (its reason is already on standard
     // error) is pcrun's failure, whatever the program did.
     if (run.shot_failed) return host::kCannotStart;
     switch (run.ending) {
         case Ending::timeout:
-            std::fprintf(stderr, "pcrun: timeout: the program ran for %g seconds; ended it\n", timeout);
-            return host::kEndedByRunner;
         case Ending::ran_out:
-            std::fprintf(stderr, "pcrun: the key script ran out while the program waited for a key; ended it\n");
             return host::kEndedByRunner;
         case Ending::quit:
-            return 0;
+            return pc::quit_exit_code(m);  // 0 for a closed window, 130 for Ctrl-C three times
+        case Ending::signal:
+            return 128 + host::caught_signal();
         case Ending::program:
             break;
     }
@@ -260,14 +329,19 @@ int main(int argc, char** argv) {
     const std::string program = find_program(o.command[0]);
     if (access(program.c_str(), F_OK) != 0) host::fail("cannot find the program " + o.command[0]);
     if (access(program.c_str(), X_OK) != 0) host::fail("cannot run the program " + program + ": not executable");
+    // Before anything is written: a file-size limit then gives EFBIG, not the end of pcrun.
+    signal(SIGXFSZ, SIG_IGN);
 
-    const int transcript_fd = open_transcript(o);
-    const int record_fd = open_recording(o);
+    Transcript transcript;
+    open_transcript(o, transcript);
+    host::OutputFile record_file;
+    std::string error;
+    if (!o.record.empty() && !record_file.create(o.record, error)) host::fail("cannot write the recording " + error);
     int machine_fd = -1;
     pc::Machine& m = make_machine(o, &machine_fd);
-    pass_to_program(machine_fd, transcript_fd);
-    // A transcript or output pipe closed by the reader must not end pcrun before its report.
-    signal(SIGPIPE, SIG_IGN);
+    pass_to_program(machine_fd, transcript.fd());
+    // Before the front end: its terminal handlers pass these signals on to pcrun's.
+    host::catch_ending_signals(m);
 
     const pc::DisplayKind display = pc::open_front_end(m, o.display.c_str());
     const bool shown = display != pc::DisplayKind::none;
@@ -279,7 +353,13 @@ int main(int argc, char** argv) {
     }
     const double timeout = o.timeout >= 0 ? o.timeout : (shown ? 0 : 60);
     std::unique_ptr<host::RunRecording> recording;
-    if (record_fd >= 0) {
+    if (record_file.fd() >= 0) {
+        // The recording closes its own descriptor; the file keeps this one until it is named.
+        const int record_fd = fcntl(record_file.fd(), F_DUPFD_CLOEXEC, 0);
+        if (record_fd < 0) {
+            pc::close_front_end(m);
+            host::fail("cannot write the recording " + o.record + ": " + std::strerror(errno));
+        }
         recording = std::make_unique<host::RunRecording>(record_fd, o.record, !shown);
         pc::MachineLock lock(m);
         recording->begin(m);
@@ -293,22 +373,33 @@ int main(int argc, char** argv) {
     kill(-child, SIGKILL);
     const int status = watch.finish();
     guard.stand_down();
-    if (guard.fired()) run.ending = Ending::timeout;
-    // A transcript that lost bytes fails as a screenshot does.
-    if (!transcript_complete(m, o)) run.shot_failed = true;
+    if (guard.fired() && run.ending != Ending::signal) run.ending = Ending::timeout;
+    // A transcript that lost bytes fails as a screenshot does, and an older file stays.
+    if (!transcript_complete(m, o)) {
+        run.shot_failed = true;
+        transcript.file.discard();
+    } else if (transcript.file.fd() >= 0 && !transcript.file.commit(error)) {
+        std::fprintf(stderr, "pcrun: cannot write the transcript %s\n", error.c_str());
+        run.shot_failed = true;
+    }
     if (!run.end_shot_taken && !o.shot.empty()) {
         pc::MachineLock lock(m);
         if (!host::take_screenshot(m, o.shot)) run.shot_failed = true;
+        run.end_shot_taken = true;
     }
     if (player.shot_failed()) run.shot_failed = true;
     if (recording != nullptr) {
         pc::MachineLock lock(m);
-        std::string error;
-        if (!recording->finish(m, pc::monotonic_ns(), error)) {
+        if (!recording->finish(m, pc::monotonic_ns(), error) || !record_file.commit(error)) {
             std::fprintf(stderr, "pcrun: cannot write the recording %s\n", error.c_str());
             run.shot_failed = true;
+        } else {
+            run.recording_written = true;
         }
     }
     pc::close_front_end(m);
-    return exit_code(run, status, timeout);
+    const int code = exit_code(m, run, status, timeout);
+    say_written(run, o);
+    if (run.ending == Ending::signal) host::end_by_signal(host::caught_signal());
+    return code;
 }

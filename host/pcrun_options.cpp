@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/output_file.h"
+#include "host/pcrun_help.h"
+#include "host/quoted_text.h"
 #include "host/screenshot.h"
 
 namespace host {
@@ -99,21 +102,21 @@ void add_script(RunOptions& o, const std::string& text, const std::string& where
 void set_option(RunOptions& o, const std::string& name, const std::string& value) {
     if (name == "--display") {
         if (value != "auto" && value != "window" && value != "terminal" && value != "none") {
-            fail("--display takes auto, window, terminal or none, not \"" + value + "\"");
+            fail("--display takes auto, window, terminal or none, not \"" + quoted_text(value) + "\"");
         }
         o.display = value;
     } else if (name == "--keys") {
         add_script(o, value, "");
     } else if (name == "--keys-file") {
         std::string text, error;
-        if (!read_key_script_file(value, text, error)) fail("--keys-file " + value + ": " + error);
-        add_script(o, text, value + ": ");
+        if (!read_key_script_file(value, text, error)) fail("--keys-file " + quoted_text(value) + ": " + error);
+        add_script(o, text, quoted_text(value) + ": ");
     } else if (name == "--shot") {
-        if (!is_screenshot_name(value)) fail("--shot " + value + ": the file must end in .json, .pgm or .png");
+        if (!is_screenshot_name(value)) fail("--shot " + quoted_text(value) + ": the file must end in .json, .pgm or .png");
         o.shot = value;
     } else if (name == "--record") {
         if (value.size() <= 4 || value.compare(value.size() - 4, 4, ".gif") != 0) {
-            fail("--record " + value + ": the file must end in .gif");
+            fail("--record " + quoted_text(value) + ": the file must end in .gif");
         }
         o.record = value;
     } else if (name == "--transcript") {
@@ -124,37 +127,28 @@ void set_option(RunOptions& o, const std::string& name, const std::string& value
         else if (value == "80286") o.cpu = pc::CpuModel::i80286;
         else if (value == "80386") o.cpu = pc::CpuModel::i80386;
         else if (value == "80386-v86") o.cpu = pc::CpuModel::i80386_v86;
-        else fail("--cpu takes 8086, 80186, 80286, 80386 or 80386-v86, not \"" + value + "\"");
+        else fail("--cpu takes 8086, 80186, 80286, 80386 or 80386-v86, not \"" + quoted_text(value) + "\"");
     } else if (name == "--keyboard") {
         if (value == "enhanced") o.enhanced_keyboard = true;
         else if (value == "standard") o.enhanced_keyboard = false;
-        else fail("--keyboard takes enhanced or standard, not \"" + value + "\"");
+        else fail("--keyboard takes enhanced or standard, not \"" + quoted_text(value) + "\"");
     } else if (name == "--timeout") {
         if (!parse_seconds(value, o.timeout)) {
-            fail("--timeout takes a positive decimal number of seconds, not \"" + value + "\"");
+            fail("--timeout takes a positive decimal number of seconds, not \"" + quoted_text(value) + "\"");
         }
     } else {
-        fail("unknown option " + name + "\n" + kUsage);
+        fail("unknown option " + quoted_text(name) + "\n" + kUsage);
     }
 }
 
-// Whether `path` can be written at the end of the run without blocking: an existing regular
-// file that may be written, or a new name in a folder that may be written. Gives the reason
-// when not.
+// Whether `path` can be written at the end of the run without blocking: a new file is made
+// in its folder and renamed onto it, replacing a regular file or a link there. Gives the
+// reason when not.
 bool can_write_later(const std::string& path, std::string& error) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) error = "a folder, not a file";
-        else if (!S_ISREG(st.st_mode)) error = "not a regular file";
-        else if (access(path.c_str(), W_OK) != 0) error = std::strerror(errno);
-        return error.empty();
-    }
-    if (errno != ENOENT) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (!can_replace(path, error)) return false;
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st{};
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = "no folder " + folder;
         return false;
@@ -179,6 +173,11 @@ RunOptions parse_run_options(int argc, char** argv) {
         }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(kPcrunHelp, stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::fputs(kPcrunVersion, stdout);
             std::exit(0);
         }
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;  // the program
@@ -187,14 +186,14 @@ RunOptions parse_run_options(int argc, char** argv) {
             set_option(o, arg.substr(0, eq), arg.substr(eq + 1));
             continue;
         }
-        if (i + 1 >= argc) fail(arg + " needs a value\n" + kUsage);
+        if (i + 1 >= argc) fail(quoted_text(arg) + " needs a value\n" + kUsage);
         set_option(o, arg, argv[++i]);
     }
     for (; i < argc; ++i) o.command.emplace_back(argv[i]);
     if (o.command.empty()) fail(std::string("no program to run\n") + kUsage);
     std::string error;
     if (!o.shot.empty() && !can_write_later(o.shot, error)) {
-        fail("--shot " + o.shot + " cannot be written: " + error);
+        fail("--shot " + quoted_text(o.shot) + " cannot be written: " + error);
     }
     return o;
 }

@@ -4,6 +4,7 @@
 #include "host/output_file.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -73,16 +74,28 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
         set_error(error, "no picture to write");
         return false;
     }
+    OutputFile out;
     std::string why;
-    FILE* file = open_output_file(path, why);
-    if (file == nullptr) {
+    if (!out.create(path, why)) {
         set_error(error, why);
+        return false;
+    }
+    // Written through a copy of the descriptor: the file keeps its own until it is named.
+    const int copy = dup(out.fd());
+    FILE* file = copy < 0 ? nullptr : fdopen(copy, "wb");
+    if (file == nullptr) {
+        if (copy >= 0) close(copy);
+        set_error(error, path + ": cannot write the PNG file");
         return false;
     }
     const bool written = write_png(file, pixels, width, height);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         set_error(error, path + ": cannot write the PNG file");
+        return false;
+    }
+    if (!out.commit(why)) {
+        set_error(error, why);
         return false;
     }
     return true;

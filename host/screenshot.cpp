@@ -33,15 +33,7 @@ void append_json_char(std::string& out, char32_t c) {
 }
 
 bool write_file(const std::string& file, const void* bytes, size_t count, std::string& error) {
-    FILE* f = open_output_file(file, error);
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(bytes, 1, count, f) == count;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        error = file + ": cannot write the screenshot";
-        return false;
-    }
-    return true;
+    return write_output_file(file, bytes, count, error);
 }
 
 bool write_pgm(const pc::Screen& s, const std::string& file, std::string& error) {

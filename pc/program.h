@@ -30,8 +30,6 @@ void deregister_program(Machine& m, int pid);
 // The front end was closed (m.quit_requested): ends this program at once (lock held).
 [[noreturn]] void end_program_on_quit(Machine& m);
 
-// Exit code of a program ended because its front end was closed.
-constexpr int kQuitExitCode = 0;
 // Exit code of a program that waits for a key that can never come (no display, no script).
 constexpr int kNoKeyExitCode = 124;
 

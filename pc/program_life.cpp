@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "pc/dos.h"
+#include "pc/model/display.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
 #include "pc/model/os.h"
@@ -107,7 +108,7 @@ void start(int argc, char** argv, const char* name) {
         }
         open_front_end(*m, std::getenv("PC_DISPLAY"));
         p.owns_front_end = true;
-        os::watch_for_quit(*m, kQuitExitCode);
+        os::watch_for_quit(*m);
     }
     join_program_list(*m, p);
     p.started = true;
@@ -121,7 +122,7 @@ void end_program(Machine& m, int code, bool tell_runner) {
     os::end(code);
 }
 
-void end_program_on_quit(Machine& m) { end_program(m, kQuitExitCode, false); }
+void end_program_on_quit(Machine& m) { end_program(m, quit_exit_code(m), false); }
 
 void dos_exit(uint8_t code) {
     ProgramState& p = program_state();

@@ -16,11 +16,13 @@
 #include "host/front_ends.h"
 #include "host/terminal/terminal_restore.h"
 #include "host/terminal/terminal_state.h"
+#include "pc/model/machine.h"
 
 namespace host {
 namespace {
 
 constexpr int kTickMs = 10;  // input and screen checks
+constexpr int kLockWaitMs = 20;  // the longest wait for the machine's lock
 constexpr auto kSymbolInterval = std::chrono::milliseconds(50);
 constexpr auto kPixelInterval = std::chrono::milliseconds(33);
 constexpr int kNoteProcessesTicks = 25;
@@ -41,7 +43,11 @@ void update_screen(Terminal& t) {
         if (now - t.last_picture < (pixels ? kPixelInterval : kSymbolInterval)) return;
         if (pixels && !output_drained()) return;
     }
-    pc::take_snapshot(*t.m, s);
+    // Never a wait without a bound: a program stopped while it holds the lock must not keep
+    // the keys (Ctrl-C three times) from being read.
+    if (!pc::lock_machine_within(*t.m, kLockWaitMs)) return;
+    pc::take_snapshot_locked(*t.m, s);
+    pc::unlock_machine(*t.m);
     if (s.changed || t.full) {
         if (s.text) {
             draw_text(t, s);
@@ -163,6 +169,12 @@ void close_terminal(pc::Machine&) {
     if (!terminal_was_restored()) {
         if (t.showing == Showing::picture) clear_pixels(t);
         curs_set(1);  // the shell gets its cursor back whatever the program left
+        // The screen mode is left from an empty screen, the cursor at its top: a terminal
+        // that was resized meanwhile (tmux) fits that screen to the shell's size again, and
+        // with the cursor at the bottom, where ncurses puts it, it would keep the screen's
+        // upper rows and bring them back into the shell's screen.
+        const std::string leave = capability("rmcup");
+        if (!leave.empty()) write_all(t, "\x1b[0m\x1b[H\x1b[2J" + leave);
         endwin();
     }
     delscreen(t.screen);

@@ -9,6 +9,7 @@
 
 #include "host/terminal/terminal_state.h"
 #include "pc/model/keys.h"
+#include "pc/model/machine.h"
 
 namespace host {
 namespace {
@@ -18,6 +19,7 @@ constexpr size_t kMaxQueuedKeys = 64;  // typed ahead while the BIOS buffer is f
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr auto kWayOutWithin = std::chrono::seconds(1);
+constexpr int kLockWaitMs = 20;
 
 // Notes a Ctrl-C; true for the third within a second.
 bool third_break(Terminal& t, Clock::time_point now) {
@@ -45,7 +47,7 @@ void read_keys(Terminal& t, int timeout_ms) {
                     continue;
                 }
                 if (buf[i] == kCtrlC && third_break(t, now)) {
-                    pc::quit_machine(*t.m);
+                    pc::quit_machine(*t.m, pc::kInterruptExitCode);
                     if (t.quit_at == Clock::time_point{}) t.quit_at = now;
                 }
                 t.pending.push_back(buf[i]);
@@ -69,7 +71,11 @@ void read_keys(Terminal& t, int timeout_ms) {
             if (t.queued.size() < kMaxQueuedKeys) t.queued.push_back(w);
         }
     }
-    while (!t.queued.empty() && pc::push_key(*t.m, t.queued.front())) t.queued.pop_front();
+    // Keys wait in the queue while a program stopped or stuck holds the lock.
+    if (!t.queued.empty() && pc::lock_machine_within(*t.m, kLockWaitMs)) {
+        while (!t.queued.empty() && pc::push_key_locked(*t.m, t.queued.front())) t.queued.pop_front();
+        pc::unlock_machine(*t.m);
+    }
     if (suspend) suspend_machine(t);
 }
 

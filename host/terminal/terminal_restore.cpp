@@ -11,9 +11,13 @@
 namespace host {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr int kCount = sizeof(kEndingSignals) / sizeof(kEndingSignals[0]);
+// Every signal whose default action ends the process (the real-time ones are added when
+// the handlers go in: their numbers are known only at run time).
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
+                                  SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+                                  SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                  SIGPROF, SIGIO,     SIGPWR,  SIGSYS};
+constexpr int kMaxSignal = 65;
 
 // Everything the handlers touch: plain static data, set before the handlers are installed.
 int g_fd = -1;
@@ -27,7 +31,8 @@ std::atomic<bool> g_resized{false};
 constexpr int kMaxCompanions = 16;
 std::atomic<int> g_companions[kMaxCompanions];
 std::atomic<int> g_companion_count{0};
-struct sigaction g_previous[kCount];
+struct sigaction g_previous[kMaxSignal];  // by signal number
+bool g_handled[kMaxSignal];                // the handler below went in for that signal
 struct sigaction g_previous_tstp;
 struct sigaction g_previous_winch;
 bool g_exit_hook_installed = false;
@@ -47,18 +52,10 @@ void put_back() {
     tcsetattr(g_fd, TCSADRAIN, &g_saved);
 }
 
-int slot_of(int sig) {
-    for (int i = 0; i < kCount; ++i) {
-        if (kEndingSignals[i] == sig) return i;
-    }
-    return -1;
-}
-
 void on_ending_signal(int sig, siginfo_t* info, void*) {
     int saved_errno = errno;
     if (g_armed.load() && !g_restored.exchange(true)) put_back();
-    int slot = slot_of(sig);
-    if (slot >= 0) sigaction(sig, &g_previous[slot], nullptr);
+    if (sig > 0 && sig < kMaxSignal) sigaction(sig, &g_previous[sig], nullptr);
     bool fault = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
     // A fault raised by the processor happens again on return and reaches the previous
     // handler; any other signal is sent again, to be taken once this handler returns.
@@ -114,7 +111,15 @@ void arm_terminal_restore(int fd, const termios& saved) {
     sigemptyset(&sa.sa_mask);
     sa.sa_sigaction = on_ending_signal;
     sa.sa_flags = SA_SIGINFO;
-    for (int i = 0; i < kCount; ++i) sigaction(kEndingSignals[i], &sa, &g_previous[i]);
+    for (int sig = 1; sig < kMaxSignal; ++sig) {
+        g_handled[sig] = false;
+        bool ending = sig >= SIGRTMIN && sig <= SIGRTMAX;
+        for (const int listed : kEndingSignals) ending = ending || listed == sig;
+        if (!ending || sigaction(sig, nullptr, &g_previous[sig]) != 0) continue;
+        // An ignored signal (SIGPIPE in the runner, SIGHUP under nohup) ends nothing.
+        if (!(g_previous[sig].sa_flags & SA_SIGINFO) && g_previous[sig].sa_handler == SIG_IGN) continue;
+        g_handled[sig] = sigaction(sig, &sa, nullptr) == 0;
+    }
 
     struct sigaction simple;
     std::memset(&simple, 0, sizeof simple);
@@ -148,12 +153,14 @@ void set_terminal_companions(const int* targets, int count) {
 void disarm_terminal_restore() {
     g_companion_count.store(0);
     if (!g_armed.exchange(false)) return;
-    for (int i = 0; i < kCount; ++i) {
+    for (int sig = 1; sig < kMaxSignal; ++sig) {
+        if (!g_handled[sig]) continue;
+        g_handled[sig] = false;
         // A handler that already passed its signal on has put the previous one back itself.
         struct sigaction current;
-        sigaction(kEndingSignals[i], nullptr, &current);
+        sigaction(sig, nullptr, &current);
         if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == on_ending_signal) {
-            sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+            sigaction(sig, &g_previous[sig], nullptr);
         }
     }
     sigaction(SIGTSTP, &g_previous_tstp, nullptr);

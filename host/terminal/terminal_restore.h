@@ -9,8 +9,8 @@
 
 namespace host {
 
-// Installs the handlers (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGTSTP, SIGWINCH) and an exit hook. `saved` is the terminal mode to go back to.
+// Installs the handlers (every signal whose default action ends the process and that is not
+// ignored, the real-time ones too; SIGTSTP, SIGWINCH) and an exit hook. `saved` is the terminal mode to go back to.
 // Each handler puts the terminal back and then passes the signal on to the handler that was
 // there before (or the default action).
 void arm_terminal_restore(int fd, const termios& saved);

@@ -253,13 +253,17 @@ int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]) {
     return n;
 }
 
-void quit_machine(Machine& m) {
+void quit_machine(Machine& m, uint8_t exit_code) {
     // Without the lock: a program stuck while holding it must not keep the window from closing.
-    if (__atomic_exchange_n(&m.quit_requested, uint8_t{1}, __ATOMIC_RELAXED) != 0) return;
+    if (__atomic_load_n(&m.quit_requested, __ATOMIC_RELAXED) != 0) return;
+    __atomic_store_n(&m.quit_exit_code, exit_code, __ATOMIC_RELAXED);
+    if (__atomic_exchange_n(&m.quit_requested, uint8_t{1}, __ATOMIC_RELEASE) != 0) return;
     signal_change(m);
 }
 
-bool quit_requested(const Machine& m) { return __atomic_load_n(&m.quit_requested, __ATOMIC_RELAXED) != 0; }
+bool quit_requested(const Machine& m) { return __atomic_load_n(&m.quit_requested, __ATOMIC_ACQUIRE) != 0; }
+
+int quit_exit_code(const Machine& m) { return __atomic_load_n(&m.quit_exit_code, __ATOMIC_RELAXED); }
 
 int program_processes(const Machine& m, int32_t (&out)[kMaxProgramProcesses]) {
     static_assert(sizeof m.program_pids / sizeof m.program_pids[0] == kMaxProgramProcesses);

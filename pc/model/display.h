@@ -123,12 +123,17 @@ int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]);
 
 // The user closed the front end: every program on the machine ends at once. Call it from
 // the front end's thread without the lock; it only marks the machine and wakes every party.
-// Each program ends with exit code 0 at its next key wait, key test, retrace start or host
+// Each program ends with `exit_code` (0 for a closed window; 130, as for an interrupt, for the
+// terminal's Ctrl-C three times) at its next key wait, key test, retrace start or host
 // report; close_window / close_terminal is still called as usual from the thread that ends
 // the program. A program that shows no sign of life within two seconds is ended the hard way
 // by the process that showed it.
-void quit_machine(Machine& m);
+void quit_machine(Machine& m, uint8_t exit_code = 0);
 bool quit_requested(const Machine& m);
+// The exit code the quit asked for.
+int quit_exit_code(const Machine& m);
+// The terminal's way out (Ctrl-C three times): the shell's code for an interrupt.
+constexpr uint8_t kInterruptExitCode = 130;
 
 // The processes of the programs running on `m` (parent first), read without the lock so that
 // a stuck program cannot hold it up: for a front end that stops and resumes the whole machine

@@ -67,6 +67,8 @@ void lock_machine(Machine& m) { os::lock(m); }
 
 void unlock_machine(Machine& m) { os::unlock(m); }
 
+bool lock_machine_within(Machine& m, int ms) { return os::lock_within(m, ms); }
+
 MachineLock::MachineLock(Machine& m) : m_(m) { os::lock(m_); }
 
 MachineLock::~MachineLock() { os::unlock(m_); }
@@ -81,6 +83,13 @@ void wait_for_change(Machine& m, int ms) {
     os::unlock(m);
     os::wait(&m.change_seq, seen, ms);
     os::lock(m);
+}
+
+bool wait_for_change_within(Machine& m, int ms, int lock_ms) {
+    const uint32_t seen = __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE);
+    os::unlock(m);
+    os::wait(&m.change_seq, seen, ms);
+    return os::lock_within(m, lock_ms);
 }
 
 void wait_for_signal(Machine& m, int ms) {

@@ -171,6 +171,7 @@ struct Machine {
     DisplayKind display;
     uint8_t program_depth;      // programs running on the machine (parent + children)
     uint8_t quit_requested;     // atomic; 1: the front end was closed; programs end at once
+    uint8_t quit_exit_code;     // the exit code the programs end with then (set before the above)
     char program_name[kProgramNameSize];  // the first program's name, for a window title
     // atomic; processes of the programs running, parent first (0: free)
     int32_t program_pids[kMaxProgramProcesses];
@@ -208,6 +209,10 @@ void signal_change(Machine& m);
 // With the lock held: lets it go, sleeps until signal_change or until `ms` milliseconds have
 // passed, and takes it again.
 void wait_for_change(Machine& m, int ms);
+// The same for a party that must not wait for the lock without a bound (a program stopped or
+// stuck while it holds it): false, the lock not held, when it could not be taken again
+// within `lock_ms` milliseconds.
+bool wait_for_change_within(Machine& m, int ms, int lock_ms);
 // Without the lock: sleeps until the next signal_change or until `ms` milliseconds have passed.
 void wait_for_signal(Machine& m, int ms);
 
@@ -234,6 +239,8 @@ inline void ring_bell(Machine& m) {
 // Takes and lets go the machine's lock (the guard below for a scope).
 void lock_machine(Machine& m);
 void unlock_machine(Machine& m);
+// Takes the lock if that is possible within `ms` milliseconds; false, not held, when not.
+bool lock_machine_within(Machine& m, int ms);
 
 // Locks the machine for the lifetime of the guard.
 class MachineLock {

@@ -37,6 +37,8 @@ void hand_down_machine(int handle);
 void init_lock(Machine& m);
 void lock(Machine& m);
 void unlock(Machine& m);
+// Takes the lock if that is possible within `ms` milliseconds; false, not held, when not.
+bool lock_within(Machine& m, int ms);
 
 // --- waiting and waking, on a word of the machine ---
 // Wakes every party, in any process, that waits on `word`.
@@ -71,6 +73,9 @@ void kill_program(int32_t id);
 
 // --- the transcript ---
 // Where the runner wants every byte written to the console: a descriptor, or -1 for none.
+// Natively PC_TRANSCRIPT_FD names it as "FD:DEVICE:INODE" (the descriptor and the file it is
+// open on); one that does not match, is not open for writing or is a machine's memory is
+// refused with a line on standard error.
 int transcript_handle();
 // Writes all of `bytes`; 0, or the errno of the failed write.
 int write_transcript(int handle, const void* bytes, size_t count);
@@ -81,10 +86,10 @@ int write_transcript(int handle, const void* bytes, size_t count);
 // Ends it at once, with nothing run (the last resort of a stuck program).
 [[noreturn]] void end_now(int code);
 void at_end(void (*handler)());
-// Starts the watch that ends every program on the machine the hard way, with `code`, when
-// the front end was closed and they do not stop by themselves (natively a thread; the page
-// has none: closing it ends everything).
-void watch_for_quit(Machine& m, int code);
+// Starts the watch that ends every program on the machine the hard way, with the exit code
+// the quit asked for (quit_exit_code), when the front end was closed and they do not stop by
+// themselves (natively a thread; the page has none: closing it ends everything).
+void watch_for_quit(Machine& m);
 
 }  // namespace os
 }  // namespace pc

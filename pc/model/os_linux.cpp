@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "pc/model/clock.h"
+#include "pc/model/display.h"
 #include "pc/model/machine.h"
 #include "pc/model/start_process.h"
 
@@ -53,10 +54,15 @@ Machine* private_machine_memory() {
 
 Machine* shared_machine_memory(int* handle) {
     // No close-on-exec: a child program inherits the descriptor and maps the same machine.
-    const int fd = memfd_create("pc-machine", 0);
+    const int fd = memfd_create("pc-machine", MFD_ALLOW_SEALING);
     if (fd < 0) return nullptr;
-    if (ftruncate(fd, static_cast<off_t>(sizeof(Machine))) != 0) {
+    // Sealed at its size: no process can shrink it under the others' mappings (they would
+    // fault) or grow it.
+    if (ftruncate(fd, static_cast<off_t>(sizeof(Machine))) != 0 ||
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return nullptr;
     }
     Machine* m = map_machine(MAP_SHARED, fd);
@@ -126,6 +132,27 @@ void lock(Machine& m) {
 
 void unlock(Machine& m) { pthread_mutex_unlock(&m.lock); }
 
+bool lock_within(Machine& m, int ms) {
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += ms / 1000;
+    until.tv_nsec += (ms % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    const int rc = pthread_mutex_clocklock(&m.lock, CLOCK_MONOTONIC, &until);
+    if (rc == ETIMEDOUT) return false;
+    if (rc == EOWNERDEAD) {
+        // The previous holder died; the machine's data is plain and stays usable.
+        pthread_mutex_consistent(&m.lock);
+    } else if (rc != 0) {
+        std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
+        std::abort();
+    }
+    return true;
+}
+
 // The futex is not a private one: the machine may be mapped by several processes.
 void wake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0); }
 
@@ -189,10 +216,37 @@ void kill_program(int32_t id) {
     if (id > 0) kill(static_cast<pid_t>(id), SIGKILL);
 }
 
+namespace {
+
+// The runner names the transcript as "FD:DEVICE:INODE". It is taken only when that descriptor
+// is open for writing on that very file, a FIFO, a regular file, a device or a socket, and is
+// not a machine's memory (sealed at its size): a variable left over or made up cannot send the
+// console text anywhere else.
+int checked_transcript(const char* text) {
+    if (text == nullptr || *text == '\0') return -1;
+    int fd = -1;
+    unsigned long long device = 0, inode = 0;
+    char more = 0;
+    struct stat st{};
+    bool ok = std::sscanf(text, "%d:%llu:%llu%c", &fd, &device, &inode, &more) == 3 && fd >= 0 &&
+              fstat(fd, &st) == 0 && st.st_dev == device && st.st_ino == inode &&
+              (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+    const int flags = ok ? fcntl(fd, F_GETFL) : -1;
+    ok = ok && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+    const int seals = ok ? fcntl(fd, F_GET_SEALS) : -1;
+    ok = ok && (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_GROW)) == 0);
+    if (ok) return fd;
+    std::fprintf(stderr, "pc: PC_TRANSCRIPT_FD=%s names no transcript opened for this program; writing none\n", text);
+    return -1;
+}
+
+}  // namespace
+
 int transcript_handle() {
-    static const int fd = descriptor_from(std::getenv("PC_TRANSCRIPT_FD"));
+    static const int fd = checked_transcript(std::getenv("PC_TRANSCRIPT_FD"));
     return fd;
 }
+
 
 int write_transcript(int fd, const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);
@@ -219,8 +273,8 @@ void at_end(void (*handler)()) { std::atexit(handler); }
 // programs do not stop by themselves soon (a program busy without any of the calls that
 // notice it). The lock may be held by a program that is stuck, so the list of processes is
 // read as it stands, and the quit is waited for without it.
-void watch_for_quit(Machine& m, int code) {
-    std::thread([&m, code] {
+void watch_for_quit(Machine& m) {
+    std::thread([&m] {
         while (!quit_requested(m)) wait_for_signal(m, 1000);
         std::this_thread::sleep_for(kQuitGrace);
         const int32_t self = program_id();
@@ -231,7 +285,7 @@ void watch_for_quit(Machine& m, int code) {
         static const char message[] = "the window was closed; the program did not stop, ending it\n";
         ssize_t written = write(2, message, sizeof message - 1);
         (void)written;
-        end_now(code);
+        end_now(quit_exit_code(m));
     }).detach();
 }
 

@@ -1,6 +1,7 @@
 // The text console and the DOS standard output: output rules, colours, keys, line input,
 // the transcript and the run-time error report.
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,7 +22,10 @@ namespace {
 int transcript_file() {
     static const int fd = [] {
         int f = memfd_create("transcript", 0);
-        setenv("PC_TRANSCRIPT_FD", std::to_string(f).c_str(), 1);
+        struct stat st{};
+        fstat(f, &st);
+        const std::string name = std::to_string(f) + ":" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        setenv("PC_TRANSCRIPT_FD", name.c_str(), 1);
         return f;
     }();
     return fd;

@@ -41,6 +41,18 @@ TEST(SharedMachine, AChildSeesAndChangesTheSameMachine) {
     close(fd);
 }
 
+// The machine's memory keeps its size: no process can shrink it under the others' mappings
+// or grow it.
+TEST(SharedMachine, TheMemoryIsSealedAtItsSize) {
+    int fd = -1;
+    ASSERT_NE(pc::create_shared_machine(&fd), nullptr);
+    for (const off_t size : {off_t{0}, off_t{sizeof(pc::Machine) - 1}, off_t{sizeof(pc::Machine) + 4096}}) {
+        EXPECT_NE(ftruncate(fd, size), 0) << size;
+        EXPECT_EQ(errno, EPERM) << size;
+    }
+    EXPECT_EQ(ftruncate(fd, sizeof(pc::Machine)), 0);
+}
+
 TEST(SharedMachine, OnlyAMachineIsMapped) {
     int fd = memfd_create("not-a-machine", 0);
     ASSERT_GE(fd, 0);

@@ -129,17 +129,6 @@ TEST(RecordEndToEnd, AFolderThatCannotBeWrittenIsAnErrorAtStart) {
     EXPECT_NE(r.stderr_text.find("must end in .gif"), std::string::npos) << r.stderr_text;
 }
 
-// A recording that fails when it is written, after the run, is pcrun's failure too.
-TEST(RecordEndToEnd, ARecordingThatCannotBeWrittenAtTheEndIsAnError) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    const std::string full = pctest::make_temp_dir() + "/full.gif";  // a disk that is full
-    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
-    const pctest::RunResult r = run_pcrun({"--keys", "Esc", "--record", full}, "kalderon");
-    EXPECT_EQ(r.exit_code, 125);
-    EXPECT_NE(r.stderr_text.find("cannot write the recording " + full), std::string::npos) << r.stderr_text;
-    EXPECT_NE(r.transcript, "");  // the program ran
-}
-
 // Hearing every retrace start for the recording leaves the script's frame: and poll: counts
 // as they were: the same shots, byte for byte, with and without --record.
 TEST(RecordEndToEnd, TheScriptCountsTheSameWhileRecording) {

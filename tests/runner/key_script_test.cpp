@@ -71,4 +71,24 @@ TEST(KeyScript, BadTokensAreRefusedWithTheirText) {
     }
 }
 
+// Control bytes of a token are written as \xNN in the message: a NUL cannot cut it short,
+// an escape cannot reach the terminal.
+TEST(KeyScript, ControlBytesAreQuotedInMessages) {
+    struct Case {
+        std::string text, said;
+    };
+    const Case cases[] = {
+        {std::string("Do\0wn Esc", 8), "unknown key \"Do\\x00wn\""},
+        {"\x1b[2J", "unknown key \"\\x1B[2J\""},
+        {"poll:\x7f" "1 a", "bad count in \"poll:\\x7F1\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(host::parse_key_script(c.text, steps, error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_EQ(std::string(error.c_str()), error) << "a NUL is left in the message";
+    }
+}
+
 }  // namespace

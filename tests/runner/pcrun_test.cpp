@@ -344,7 +344,8 @@ struct DirectResult {
 };
 
 // Runs the test program directly (no pcrun) with PC_DISPLAY=none in `dir`.
-DirectResult run_directly(const std::string& dir, const std::vector<std::string>& args) {
+DirectResult run_directly(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& transcript_variable = "") {
     DirectResult result;
     const pid_t pid = fork();
     if (pid < 0) return result;
@@ -356,9 +357,13 @@ DirectResult run_directly(const std::string& dir, const std::vector<std::string>
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        close(out);
+        close(err);
+        close(in);
         setenv("PC_DISPLAY", "none", 1);
         unsetenv("PC_MACHINE_FD");
         unsetenv("PC_TRANSCRIPT_FD");
+        if (!transcript_variable.empty()) setenv("PC_TRANSCRIPT_FD", transcript_variable.c_str(), 1);
         std::string path = pctest::bin_dir() + "/" + kProgram;
         std::vector<char*> argv = {path.data()};
         std::vector<std::string> copy = args;
@@ -394,6 +399,18 @@ TEST(DirectRun, ChildSharesTheMachineAndClosingEndsBoth) {
     const DirectResult closed = run_directly(dir, {"write:a", "exec:quit,key", "write:never"});
     EXPECT_EQ(closed.exit_code, 0) << closed.err;
     EXPECT_EQ(closed.out, "a\n");
+}
+
+// A PC_TRANSCRIPT_FD that does not name a transcript opened for the program (the program's
+// own machine memory at 3, standard output, a file other than the one named) is refused with
+// a line saying so; the program runs as without one.
+TEST(DirectRun, OnlyATranscriptOpenedForTheProgramIsWritten) {
+    for (const std::string variable : {"3", "1", "3:1:1", "x"}) {
+        const DirectResult r = run_directly(pctest::make_temp_dir(), {"write:hello", "exit:7"}, variable);
+        EXPECT_EQ(r.exit_code, 7) << variable << ": " << r.err;
+        EXPECT_EQ(r.out, "hello\n") << variable;
+        EXPECT_TRUE(contains(r.err, "PC_TRANSCRIPT_FD=" + variable + " names no transcript")) << r.err;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // screen again with the cursor as it was; Ctrl-C three times within a second ends a machine
 // whose program takes no keys.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -100,11 +101,13 @@ TEST_F(JobControl, CtrlZStopsTheWholeMachineAndFgResumesIt) {
         const char* what;
         std::string command;
         size_t processes;
+        bool program_alone = false;  // SIGTSTP sent to the program alone instead of Ctrl-Z
     };
     const Case cases[] = {
         {"pcrun and lektor", bin_ + "/pcrun --display terminal -- " + bin_ + "/lektor text01.tp", 2},
         {"a program and the one it runs",
          "PC_DISPLAY=terminal " + bin_ + "/pctestprog write:spinning exec:spin", 2},
+        {"SIGTSTP to lektor alone", bin_ + "/pcrun --display terminal -- " + bin_ + "/lektor text01.tp", 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,7 +126,15 @@ TEST_F(JobControl, CtrlZStopsTheWholeMachineAndFgResumesIt) {
             ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("spinning"); }));
         }
 
-        pane.send_keys({"C-z"});
+        if (c.program_alone) {
+            for (const Process& p : ps) {
+                if (p.name == "lektor") {
+                    ASSERT_EQ(kill(p.pid, SIGTSTP), 0);
+                }
+            }
+        } else {
+            pane.send_keys({"C-z"});
+        }
         EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) {
             ps = machine_below(shell);
             bool stopped = ps.size() == c.processes;
@@ -156,7 +167,8 @@ TEST_F(JobControl, CtrlZStopsTheWholeMachineAndFgResumesIt) {
             << describe(machine_below(shell));
         pane.type("exit");
         pane.send_keys({"Enter"});
-        EXPECT_EQ(pane.wait_for_end(), 0);
+        // The shell's exit code is the machine's: 130 for Ctrl-C three times.
+        EXPECT_EQ(pane.wait_for_end(), viewer ? 0 : 130);
     }
 }
 
@@ -187,19 +199,30 @@ TEST_F(JobControl, CtrlCThreeTimesEndsAMachineThatTakesNoKeys) {
     const std::vector<std::vector<std::string>> commands = {
         {bin_ + "/pcrun", "--display", "terminal", "--", bin_ + "/pctestprog", "write:spinning", "spin"},
         {bin_ + "/pctestprog", "write:spinning", "exec:spin"},
+        // Stopped while it holds the machine's lock: the front end still reads the keys.
+        {bin_ + "/pcrun", "--display", "terminal", "--", bin_ + "/pctestprog", "write:spinning", "key", "spin-locked"},
     };
     for (const auto& argv : commands) {
-        SCOPED_TRACE(argv[0]);
+        SCOPED_TRACE(argv.back());
         TmuxPane pane;
         ASSERT_TRUE(pane.start(argv, bin_, {"PC_DISPLAY=terminal", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}));
         ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("spinning"); }));
         const int shell = std::stoi(pane.format("pane_pid"));
+        if (argv.back() == "spin-locked") {
+            pane.send_keys({"x"});  // the program takes the lock after this key and keeps it
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (const Process& p : machine_below(shell)) {
+                if (p.name == "pctestprog") {
+                    ASSERT_EQ(kill(p.pid, SIGSTOP), 0);
+                }
+            }
+        }
         // Two are not enough.
         pane.send_keys({"C-c", "C-c"});
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_FALSE(pane.ended(nullptr));
         pane.send_keys({"C-c", "C-c", "C-c"});
-        EXPECT_GE(pane.wait_for_end(std::chrono::seconds(10)), 0) << "the machine did not end";
+        EXPECT_EQ(pane.wait_for_end(std::chrono::seconds(10)), 130) << "the machine did not end by the way out";
         EXPECT_TRUE(pane.wait_for([&](const PaneScreen&) { return machine_below(shell).empty(); }))
             << describe(machine_below(shell));
         EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) { return pane.format("alternate_on") == "0" && s.cursor_visible; }));

@@ -288,4 +288,41 @@ TEST_F(TerminalInTmux, SignalsRestoreTheTerminal) {
     }
 }
 
+// Every signal whose default action ends the process puts the terminal back first, sent to
+// pcrun or to a program that shows its machine itself: the shell after it finds echo and
+// line editing on again, the alternate screen left and the cursor shown.
+TEST_F(TerminalInTmux, EveryEndingSignalRestoresTheTerminal) {
+    REQUIRE_PROGRAM("pcrun");
+    REQUIRE_PROGRAM("pctestprog");
+    const std::string bin = pctest::bin_dir();
+    const std::string runner = bin + "/pcrun --display terminal -- " + bin + "/pctestprog write:ready spin";
+    const std::string alone = bin + "/pctestprog write:ready spin";
+    struct Case {
+        int sig;
+        const std::string& command;
+    };
+    const Case cases[] = {{SIGUSR1, runner},   {SIGALRM, runner},  {SIGXCPU, runner},  {SIGPWR, runner},
+                          {SIGTRAP, runner},   {SIGSTKFLT, runner}, {SIGRTMIN, runner}, {SIGUSR2, alone},
+                          {SIGVTALRM, alone},  {SIGPROF, alone},   {SIGXFSZ, alone},   {SIGSYS, alone},
+                          {SIGRTMAX, alone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + " to " + c.command);
+        TmuxPane pane;
+        ASSERT_TRUE(pane.start({"/bin/sh", "-c", c.command + "; stty -a; echo END"}, dir_, kPaneEnv));
+        ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("ready"); }));
+        ASSERT_EQ(pane.format("alternate_on"), "1");
+        // The child of the command's shell: pcrun, or the program itself.
+        const std::string shell = std::to_string(pane.program_pid());
+        const std::string children = pctest::read_file("/proc/" + shell + "/task/" + shell + "/children");
+        const int pid = std::atoi(children.c_str());
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, c.sig), 0);
+        EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) {
+            return s.has("END") && pane.format("alternate_on") == "0" && s.cursor_visible;
+        })) << "alternate screen " << pane.format("alternate_on");
+        const PaneScreen end = pane.capture();
+        EXPECT_TRUE(end.has(" icanon") && !end.has("-icanon") && !end.has("-echo ")) << "the terminal is left raw";
+    }
+}
+
 }  // namespace
