@@ -3,9 +3,9 @@
 // as bold where the terminal has only 8 colours; blink shown steady, as in the window), the
 // cursor where the BIOS has it. ncurses sends only the cells that changed.
 //
-// A terminal of fewer than 25 rows shows as many of them as it has, following the cursor and
-// the rows that change, with a mark at the edge where rows are hidden; one too small for that
-// gets a short message instead until it is enlarged.
+// A terminal of fewer than 25 rows shows as many of them as it has, the last ones hidden
+// unless the cursor stands there (text_rows.h), with a mark at the edge where rows are
+// hidden; one too small for that gets a short message instead until it is enlarged.
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -162,13 +162,8 @@ void draw_text(Terminal& t, const pc::Screen& s) {
     }
     const uint8_t* memory = &s.cells[0][0];
     const int lines = LINES < kTextRows ? LINES : kTextRows;
-    bool changed[kTextRows];
-    for (int r = 0; r < kTextRows; ++r) {
-        changed[r] = std::memcmp(memory + r * pc::kTextRowBytes, t.cells + r * pc::kTextRowBytes,
-                                 pc::kTextRowBytes) != 0;
-    }
     const bool cursor_on = s.cursor.visible && s.cursor.column < kTextColumns && s.cursor.row < kTextRows;
-    const int first = choose_first_row(t.first_row, lines, changed, cursor_on ? s.cursor.row : -1);
+    const int first = choose_first_row(lines, cursor_on ? s.cursor.row : -1);
     const bool full = t.full || t.showing != Showing::text || first != t.first_row;
     if (full) {
         if (t.showing == Showing::picture) {

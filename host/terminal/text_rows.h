@@ -6,9 +6,11 @@
 namespace host {
 
 // The first of the rows in view when the terminal has `lines` of them (fewer than 25): the
-// cursor's row (-1: none shown) and the rows that changed (`changed`, 25 of them) come into
-// view where they fit together, moving the view from `first_row` as little as may be; else
-// the view stays. 0 when all 25 fit.
-int choose_first_row(int first_row, int lines, const bool* changed, int cursor_row);
+// top rows, so that the last ones are hidden (where programs keep their static help, such
+// as lektor's and tutormenu's key lines), unless the cursor is shown (`cursor_row`, -1:
+// none) on a hidden row: then the view ends at the cursor's row. One rule, whatever was
+// shown before, so that a screen looks the same before and after a child program. 0 when
+// all 25 fit.
+int choose_first_row(int lines, int cursor_row);
 
 }  // namespace host

@@ -220,30 +220,22 @@ TEST(TerminalAnswers, SixelKittyAndTheTextAreaAmongKeys) {
     }
 }
 
-TEST(TextRows, CursorAndChangedRowsStayInView) {
-    bool none[25] = {}, bottom[25] = {}, all[25], middle[25] = {};
-    bottom[24] = true;
-    for (bool& b : all) b = true;
-    middle[10] = middle[12] = true;
+TEST(TextRows, LastRowsHiddenUnlessTheCursorIsThere) {
     struct Row {
-        int first, lines;
-        const bool* changed;
-        int cursor, want;
+        int lines, cursor, want;
     };
     const Row rows[] = {
-        {0, 25, bottom, 24, 0},   // all fit
-        {0, 24, none, -1, 0},     // nothing asks: stays
-        {0, 24, none, 24, 1},     // the cursor on the last row
-        {1, 24, none, 0, 0},      // and back on the first
-        {0, 24, bottom, -1, 1},   // the last row changed
-        {0, 24, all, 5, 0},       // a whole new screen: only the cursor counts
-        {0, 20, middle, 22, 3},   // the cursor wins over the changed rows
-        {5, 20, middle, -1, 5},   // changed rows already in view
-        {0, 16, none, 24, 9},
+        {25, 24, 0},  // all fit
+        {24, -1, 0},  // no cursor: the last row hidden
+        {24, 23, 0},
+        {24, 24, 1},  // the cursor on the last row
+        {24, 0, 0},   // and back on the first
+        {20, 22, 3},
+        {16, 24, 9},
+        {16, 30, 0},  // no such row
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(host::choose_first_row(r.first, r.lines, r.changed, r.cursor), r.want)
-            << "from " << r.first << ", " << r.lines << " lines, cursor " << r.cursor;
+        EXPECT_EQ(host::choose_first_row(r.lines, r.cursor), r.want) << r.lines << " lines, cursor " << r.cursor;
     }
 }
 

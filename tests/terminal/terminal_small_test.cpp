@@ -10,6 +10,7 @@
 
 #include "tests/support/pcrun_test.h"
 #include "tests/terminal/pane_checks.h"
+#include "tests/terminal/scenarios.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
@@ -51,14 +52,16 @@ protected:
         bin_ = pctest::bin_dir();
         for (const char* p : {"kalderon", "lektor", "tutormenu", "meshview", "text01.tp", "text03.tp"}) {
             struct stat st;
-            if (stat((bin_ + "/" + p).c_str(), &st) != 0) GTEST_SKIP() << p << " is not built yet";
+            if (stat((bin_ + "/" + p).c_str(), &st) != 0) FAIL() << p << " is missing from the build";
         }
     }
     bool start(TmuxPane& pane, const std::string& program, const std::vector<std::string>& args,
-               const std::string& workdir) {
+               const std::string& workdir, const std::vector<std::string>& more_env = {}) {
         std::vector<std::string> argv = {bin_ + "/" + program};
         argv.insert(argv.end(), args.begin(), args.end());
-        if (!pane.start(argv, workdir, kEnv)) return false;
+        std::vector<std::string> env = kEnv;
+        env.insert(env.end(), more_env.begin(), more_env.end());
+        if (!pane.start(argv, workdir, env)) return false;
         pane.resize(80, 24);
         return true;
     }
@@ -81,35 +84,80 @@ TEST_F(SmallTerminal, KalderonHelpAndTheWholeScreenWhenEnlarged) {
     EXPECT_EQ(pane.wait_for_end(), 0);
 }
 
-// lektor hides the cursor: its first 24 rows; a scroll changes rows 2-24, which are in view.
-TEST_F(SmallTerminal, LektorPagesAndScrolling) {
-    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("first.json") + " Down shot:" + path("down.json") +
-                                                " Esc"},
-                                 "lektor", {"text01.tp"}, bin_);
+// Each text scenario in 80 x 24: every screen's 24 rows in view as pcrun's screenshot holds
+// them, with the mark of the hidden row.
+class TextScenarioIn80x24 : public SmallTerminal, public testing::WithParamInterface<termtest::Scenario> {};
+
+TEST_P(TextScenarioIn80x24, PaneShowsEveryScreen) {
+    const termtest::Scenario& sc = GetParam();
+    const std::string workdir = sc.in_bin ? bin_ : dir_;
+    auto ref = pctest::run_pcrun({"--keys", termtest::key_script(sc, dir_)}, sc.program, sc.args, workdir);
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
     TmuxPane pane;
-    ASSERT_TRUE(start(pane, "lektor", {"text01.tp"}, bin_));
-    expect_24_rows(pane, path("first.json"), "first page", 0);
-    pane.send_keys({"Down"});
-    expect_24_rows(pane, path("down.json"), "one line down", 0);
-    pane.send_keys({"Escape"});
+    ASSERT_TRUE(start(pane, sc.program, sc.args, workdir, sc.env));
+    for (const termtest::ScenarioStep& step : sc.steps) {
+        if (!step.keys.empty()) pane.send_keys(step.keys);
+        if (!step.shot.empty()) expect_24_rows(pane, path(step.shot), step.what.c_str(), step.first_row_of_24);
+    }
     EXPECT_EQ(pane.wait_for_end(), 0);
 }
 
-TEST_F(SmallTerminal, TutormenuMenuAndItsLektor) {
-    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("menu.json") + " Down Down Enter shot:" +
-                                                path("viewer.json") + " Esc shot:" + path("back.json") + " Esc"},
+INSTANTIATE_TEST_SUITE_P(Scenarios, TextScenarioIn80x24, testing::ValuesIn(termtest::text_scenarios()),
+                         [](const testing::TestParamInfo<termtest::Scenario>& info) { return info.param.name; });
+
+// One rule for the hidden row, before and after a child program: the last (the key lines of
+// tutormenu and lektor), lektor's status line in view.
+TEST_F(SmallTerminal, TutormenuHidesTheLastRowBeforeAndAfterLektor) {
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("menu.json") + " Enter shot:" + path("viewer.json") +
+                                                " Esc shot:" + path("back.json") + " Down Enter Esc shot:" +
+                                                path("again.json") + " Esc"},
                                  "tutormenu", {}, bin_);
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
     TmuxPane pane;
     ASSERT_TRUE(start(pane, "tutormenu", {}, bin_));
-    expect_24_rows(pane, path("menu.json"), "menu");
-    pane.send_keys({"Down", "Down", "Enter"});
-    expect_24_rows(pane, path("viewer.json"), "lektor on the third topic");
+    expect_24_rows(pane, path("menu.json"), "menu", 0);
+    pane.send_keys({"Enter"});
+    expect_24_rows(pane, path("viewer.json"), "lektor", 0);
     pane.send_keys({"Escape"});
-    expect_24_rows(pane, path("back.json"), "menu again");
+    expect_24_rows(pane, path("back.json"), "menu after lektor", 0);
+    pane.send_keys({"Down", "Enter"});
+    pane.send_keys({"Escape"});
+    expect_24_rows(pane, path("again.json"), "menu after lektor again", 0);
     pane.send_keys({"Escape"});
     EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
+// After the program the shell's screen holds the last text screen and nothing else, however
+// the terminal was resized while a picture was shown: meshview's end screen, no row of its
+// picture.
+TEST_F(SmallTerminal, NothingOfThePictureLeftInTheShellAfterAResize) {
+    std::filesystem::copy_file(bin_ + "/torus.asc", path("torus.asc"));
+    for (auto [columns, rows] : {std::pair{132, 43}, std::pair{100, 30}}) {
+        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+        TmuxPane pane;
+        // A line of the shell's before it, as a prompt leaves; the program started at 80 x 24.
+        ASSERT_TRUE(pane.start({"sh", "-c", "echo before; sleep 1; exec \"$0\" torus.asc", bin_ + "/meshview"}, dir_, kEnv));
+        pane.resize(80, 24);
+        ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("\u2580"); })) << "no picture";
+        pane.resize(columns, rows);
+        ASSERT_TRUE(pane.wait_for([&](const PaneScreen& s) {
+            return static_cast<int>(s.rows.size()) == rows && s.row_utf8(rows - 1).find("\u2580") != std::string::npos;
+        })) << "no picture at the new size";
+        pane.send_keys({"Space"});
+        ASSERT_EQ(pane.wait_for_end(), 0);
+        std::string shown;
+        EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) {
+            shown.clear();
+            std::vector<std::string> lines;  // the rows that are not blank
+            for (int y = 0; y < static_cast<int>(s.rows.size()); ++y) {
+                const std::string row = s.row_utf8(y);
+                shown += row.substr(0, 60) + "|\n";
+                if (row.find_first_not_of(' ') != std::string::npos) lines.push_back(row);
+            }
+            return lines.size() == 4 && lines[0].rfind("before", 0) == 0 && lines[1].rfind("Vertices: 129", 0) == 0 &&
+                   lines[2].rfind("Faces: 256", 0) == 0 && lines[3].rfind("meshview - ", 0) == 0;
+        })) << shown;
+    }
 }
 
 TEST_F(SmallTerminal, MeshviewPrompt) {
