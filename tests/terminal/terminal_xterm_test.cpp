@@ -231,6 +231,24 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(, ModesInSixelTerminals, testing::Values(PixelTerminal::xterm, PixelTerminal::mlterm),
                          [](const testing::TestParamInfo<PixelTerminal>& i) { return std::string(termtest::name_of(i.param)); });
 
+// Started in a sixel terminal with a graphical display at hand, a program opens its window
+// and says in one line how to show it in the terminal instead.
+TEST_F(TerminalInXterm, WindowChosenOverAPixelTerminalSaysHowToStayHere) {
+    const std::string err = dir_ + "/err.txt";
+    ASSERT_TRUE(x_->start({"sh", "-c", "exec \"$0\" 2>\"$1\"", pctest::bin_dir() + "/kalderon", err}, dir_, 120, 40));
+    const std::string want = "kalderon: showing the machine in a window; PC_DISPLAY=terminal shows it here\n";
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (got != want && std::chrono::steady_clock::now() < until) {
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        got = text.str();
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(got, want);
+}
+
 // kitty shows meshview's torus and logs nothing the front end sent it as an error.
 TEST(KittyTerminal, PicturesShownAndNothingItDoesNotUnderstand) {
     if (!XtermDisplay::available(PixelTerminal::kitty)) GTEST_SKIP() << "needs Xvfb, xdotool and kitty";
