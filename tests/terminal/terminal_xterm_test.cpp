@@ -170,15 +170,16 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
         if (x.display().empty()) GTEST_SKIP() << "Xvfb did not start";
         ASSERT_TRUE(x.start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--", pctest::bin_dir() + "/kalderon"},
                             dir, 120, 40, {std::string("PC_SCALE=") + scale}, terminal));
-        // A picture that is whole (its box as `done` wants it) and differs from `before` in
-        // more than a few pixels, so that it is the new one.
+        // A picture that is finished (the same in two captures), has the box `done` wants and
+        // differs from `before` in more than a few pixels, so that it is the new one.
         Box box;
         std::optional<Image> last;
         auto picture = [&](const std::optional<Image>& before, const std::function<bool(const Box&)>& done) {
             const auto until = std::chrono::steady_clock::now() + 40s;
             while (std::chrono::steady_clock::now() < until) {
+                std::optional<Image> previous = last;
                 last = x.capture();
-                if (last) {
+                if (last && previous && previous->rgb == last->rgb) {
                     box = lit_box(*last);
                     if (done(box) && (!before || before->width != last->width ||
                                       mismatches(*last, *before, 0, 0) > 2000)) {
