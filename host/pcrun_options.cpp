@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "host/output_file.h"
+#include "host/pcrun_help.h"
 #include "host/quoted_text.h"
 #include "host/screenshot.h"
 
@@ -172,6 +173,11 @@ RunOptions parse_run_options(int argc, char** argv) {
         }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(kPcrunHelp, stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::fputs(kPcrunVersion, stdout);
             std::exit(0);
         }
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;  // the program

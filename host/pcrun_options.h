@@ -29,7 +29,8 @@ struct RunOptions {
 
 // The options and the command; a bad option, a missing program, a --keys-file that is not a
 // regular file of at most 1 MiB or a --shot that could not be written is reported on standard
-// error and ends pcrun with kCannotStart (--help prints the usage and ends it with 0).
+// error and ends pcrun with kCannotStart (--help prints the usage and the help, --version the
+// version, and either ends it with 0).
 RunOptions parse_run_options(int argc, char** argv);
 
 // Reports `text` as pcrun's and ends it with kCannotStart.

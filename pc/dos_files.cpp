@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/runtime_error_note.h"
 
 namespace pc {
 namespace {
@@ -58,6 +59,7 @@ void fill(TextFile& f) {
 // (O_NONBLOCK) and its result is checked again, in case the name was swapped in between.
 // Returns the descriptor or -1 with `error` set.
 int open_for_reading(const char* path, uint16_t& error, uint64_t& size) {
+    note_file_name(path);
     if (path == nullptr || path[0] == '\0') {
         error = kFileNotFound;
         return -1;

@@ -6,7 +6,9 @@
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/program.h"
 #include "pc/runner_reports.h"
+#include "pc/runtime_error_note.h"
 
 namespace pc {
 namespace {
@@ -67,6 +69,15 @@ void runtime_error(uint8_t code, uint16_t segment, uint16_t offset) {
                           static_cast<unsigned>(code), static_cast<unsigned>(segment),
                           static_cast<unsigned>(offset));
     dos_write(text, static_cast<size_t>(n));
+    char note[kEndNoteSize];
+    runtime_error_note(code, note, sizeof note);
+    if (program_state().started) {
+        Machine& m = machine();
+        MachineLock lock(m);
+        add_end_note(m, note);
+    } else {
+        std::fprintf(stderr, "%s\n", note);
+    }
     dos_exit(code);
 }
 

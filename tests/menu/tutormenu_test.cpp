@@ -185,7 +185,7 @@ TEST_F(TutormenuTest, RunsFromAnyFolderAndNeverStartsALektorFoundThere) {
     EXPECT_EQ(child.row_utf8(1).substr(0, 15), " Plik:text02.tp");
 }
 
-TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndTheViewerANote) {
+TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndANoteAfterTheEnd) {
     // Copies of the menu in folders of their own: one without lektor (started from a folder
     // that has one), one with lektor but without the topic files.
     namespace fs = std::filesystem;
@@ -200,11 +200,11 @@ TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndTheViewerANote) {
 
     struct Case {
         std::string folder;
-        std::string note;  // on standard error, "" for none
+        std::string note;  // on standard error after the end
     } const cases[] = {
         {no_viewer, "tutormenu: cannot start lektor.exe: looked for " + no_viewer +
                         "/lektor.exe and " + no_viewer + "/lektor: no such file\n"},
-        {no_topic, ""},
+        {no_topic, "lektor: run-time error 2: file not found: text01.tp\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);

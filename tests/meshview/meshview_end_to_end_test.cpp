@@ -141,10 +141,14 @@ TEST(MeshviewEndToEnd, RunTimeErrorsAreReportedOverTheGraphicsScreen) {
         std::string file;  // empty: no file at all
         int code;
         const char* report;
+        const char* explained;  // on standard error after the end
     } cases[] = {
-        {"missing file", "", 2, "Runtime error 002 at 1000:0040."},
-        {"corner too large to round", far_corner, 207, "Runtime error 207 at 1000:0120."},
-        {"vertex too far to project", far_vertex, 207, "Runtime error 207 at 1100:0030."},
+        {"missing file", "", 2, "Runtime error 002 at 1000:0040.",
+         "meshview: run-time error 2: file not found: m.asc"},
+        {"corner too large to round", far_corner, 207, "Runtime error 207 at 1000:0120.",
+         "meshview: run-time error 207: invalid floating-point operation (a number too large to round)"},
+        {"vertex too far to project", far_vertex, 207, "Runtime error 207 at 1100:0030.",
+         "meshview: run-time error 207: invalid floating-point operation (a number too large to round)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,6 +159,7 @@ TEST(MeshviewEndToEnd, RunTimeErrorsAreReportedOverTheGraphicsScreen) {
         EXPECT_NE(r.transcript.find(c.report), std::string::npos) << r.transcript;
         // The report is also printed on the host's terminal when the program has ended.
         EXPECT_EQ(r.stdout_text, std::string(c.report) + "\n");
+        EXPECT_EQ(r.stderr_text, std::string(c.explained) + "\n");
         pctest::Shot end = pctest::read_shot(dir + "/end.json");
         EXPECT_FALSE(end.text);
         EXPECT_EQ(end.mode, 18);

@@ -48,7 +48,7 @@ std::vector<std::string> picture_then_key() {
 
 // What each PC_TERMINAL_GRAPHICS picks, with a terminal that answers as told.
 TEST(TerminalOnPty, GraphicsChoiceFollowsTheVariableAndTheAnswers) {
-    if (!built("pcrun") || !built("pctestprog")) GTEST_SKIP() << "pcrun or pctestprog is not built yet";
+    if (!built("pcrun") || !built("pctestprog")) FAIL() << "pcrun or pctestprog is missing from the build";
     const std::string kBoth = "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c";
     const std::string kSixel = "\x1b[?62;4;22c";
     const std::string kNone = "\x1b[?62;22c";
@@ -107,7 +107,7 @@ TEST(TerminalOnPty, GraphicsChoiceFollowsTheVariableAndTheAnswers) {
 // terminal that never answers gets its first screen without waiting longer than the front
 // end's short wait.
 TEST(TerminalOnPty, LateAndAbsentAnswersAreNoKeysAndCostNoWait) {
-    if (!built("pcrun") || !built("pctestprog")) GTEST_SKIP() << "pcrun or pctestprog is not built yet";
+    if (!built("pcrun") || !built("pctestprog")) FAIL() << "pcrun or pctestprog is missing from the build";
     const std::string kAnswers = "\x1b_Gi=31;OK\x1b\\\x1b[4;520;720t\x1b[?1;0;256S\x1b[?62;4;22c";
     struct Row {
         const char* what;
@@ -157,7 +157,7 @@ TEST(TerminalOnPty, LateAndAbsentAnswersAreNoKeysAndCostNoWait) {
 // queued), and once reading resumes the pictures go on with new frames of the torus.
 TEST(TerminalOnPty, BackedUpTerminalSkipsFramesAndBlocksNothing) {
     for (const char* p : {"pcrun", "meshview"}) {
-        if (!built(p)) GTEST_SKIP() << p << " is not built yet";
+        if (!built(p)) FAIL() << p << " is missing from the build";
     }
     const std::string dir = pctest::make_temp_dir();
     std::filesystem::copy_file(pctest::bin_dir() + "/torus.asc", dir + "/torus.asc");

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         if (!XtermDisplay::available()) GTEST_SKIP() << "needs Xvfb, xterm and xdotool";
         for (const char* p : {"pcrun", "kalderon", "meshview"}) {
-            if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+            if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) FAIL() << p << " is missing from the build";
         }
         dir_ = pctest::make_temp_dir();
         x_ = std::make_unique<XtermDisplay>();
@@ -157,7 +157,7 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
     const PixelTerminal terminal = GetParam();
     if (!XtermDisplay::available(terminal)) GTEST_SKIP() << "needs Xvfb, xdotool and " << termtest::name_of(terminal);
     for (const char* p : {"pcrun", "kalderon"}) {
-        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) FAIL() << p << " is missing from the build";
     }
     const std::string dir = pctest::make_temp_dir();
     auto near = [](const Box& a, const Box& b, int dx, int dy) {
@@ -254,7 +254,7 @@ TEST_F(TerminalInXterm, WindowChosenOverAPixelTerminalSaysHowToStayHere) {
 TEST(KittyTerminal, PicturesShownAndNothingItDoesNotUnderstand) {
     if (!XtermDisplay::available(PixelTerminal::kitty)) GTEST_SKIP() << "needs Xvfb, xdotool and kitty";
     for (const char* p : {"pcrun", "meshview"}) {
-        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) FAIL() << p << " is missing from the build";
     }
     const std::string dir = pctest::make_temp_dir();
     std::filesystem::copy_file(pctest::bin_dir() + "/torus.asc", dir + "/torus.asc");

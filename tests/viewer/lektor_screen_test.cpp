@@ -303,6 +303,8 @@ TEST_F(LektorTest, MissingFileEndsWithRuntimeError2) {
     const pctest::Shot end = pctest::read_shot(path("end.json"));
     EXPECT_EQ(end.row_utf8(1).substr(0, 21), "Runtime error 002 at ");
     EXPECT_EQ(end.row_utf8(1).substr(30, 1), ".");
+    // After the end, in words on standard error.
+    EXPECT_EQ(r.stderr_text, "lektor: run-time error 2: file not found: absent.txt\n");
 }
 
 // What exists but is no regular file ends at once with "access denied", never waiting for a
@@ -319,6 +321,7 @@ TEST_F(LektorTest, WhatIsNoRegularFileEndsWithRuntimeError5) {
         EXPECT_EQ(r.transcript.substr(0, 21), "Runtime error 005 at ");
         const pctest::Shot end = pctest::read_shot(path("end.json"));
         EXPECT_EQ(end.row_utf8(1).substr(0, 21), "Runtime error 005 at ");
+        EXPECT_EQ(r.stderr_text, "lektor: run-time error 5: access denied: " + name + "\n");
     }
 }
 

@@ -60,7 +60,7 @@ protected:
         if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
         for (const char* p : {"pcrun", "kalderon", "lektor"}) {
             if (!executable(pctest::bin_dir() + "/" + p)) {
-                GTEST_SKIP() << "the program " << p << " is not built yet";
+                FAIL() << "the program " << p << " is missing from the build";
             }
         }
         dir_ = pctest::make_temp_dir();
@@ -300,7 +300,7 @@ TEST_F(WindowOnX, EveryModeFillsTheSameArea) {
 TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
     std::string topic = pctest::bin_dir() + "/text01.tp";
     if (!executable(pctest::bin_dir() + "/lektor") || access(topic.c_str(), R_OK) != 0) {
-        GTEST_SKIP() << "the topic file text01.tp is not built yet";
+        FAIL() << "the topic file text01.tp is missing from the build";
     }
     reference("shot:page.png Esc", "lektor", {topic});
 
@@ -381,7 +381,7 @@ void close_window(const std::string& display, const std::string& id) {
 // gone: closed several times, so that such a late error shows).
 TEST_F(WindowOnX, ClosingTheWindowEndsTheProgram) {
     std::string topic = pctest::bin_dir() + "/text01.tp";
-    if (access(topic.c_str(), R_OK) != 0) GTEST_SKIP() << "the topic file text01.tp is not built yet";
+    if (access(topic.c_str(), R_OK) != 0) FAIL() << "the topic file text01.tp is missing from the build";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -459,7 +459,7 @@ TEST_F(WindowOnX, NoSoundDeviceNoMessages) {
 // Characters typed on the user's keyboard, a Polish letter among them, reach meshview's
 // prompt as their code-page bytes and are echoed there.
 TEST_F(WindowOnX, TypedTextReachesTheProgram) {
-    if (!executable(pctest::bin_dir() + "/meshview")) GTEST_SKIP() << "meshview is not built yet";
+    if (!executable(pctest::bin_dir() + "/meshview")) FAIL() << "meshview is missing from the build";
     reference("shot:prompt.png \"a\xC5\x82z\" shot:typed.png shot:typed.json Bksp Bksp Bksp Enter",
               "meshview");
     pctest::Shot typed = pctest::read_shot(dir_ + "/typed.json");
@@ -484,7 +484,7 @@ TEST_F(WindowOnX, TypedTextReachesTheProgram) {
 TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
     std::string topic = pctest::bin_dir() + "/text01.tp";
     if (!executable(pctest::bin_dir() + "/lektor") || access(topic.c_str(), R_OK) != 0) {
-        GTEST_SKIP() << "the topic file text01.tp is not built yet";
+        FAIL() << "the topic file text01.tp is missing from the build";
     }
     reference("shot:page.png Down shot:down.png Esc", "lektor", {topic});
     start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "120", "--record",

@@ -1,0 +1,179 @@
+// The programs as users get them: installed with `cmake --install` into a prefix, and from
+// the Debian package unpacked into a fresh root. Each runs from another folder through the
+// pcrun installed beside it; the man pages and desktop entries pass their validators.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/pcrun_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `argv` in `workdir` to its end, with its output.
+Outcome run(const std::vector<std::string>& argv, const std::string& workdir,
+            const std::vector<std::string>& env = {}) {
+    const std::string streams = pctest::make_temp_dir();
+    const pid_t pid = pctest::start_child({.argv = argv, .workdir = workdir,
+                                           .stdout_path = streams + "/out",
+                                           .stderr_path = streams + "/err", .env = env});
+    Outcome o;
+    if (pid < 0) return o;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = pctest::read_file(streams + "/out");
+    o.err = pctest::read_file(streams + "/err");
+    return o;
+}
+
+std::string row_one(const std::string& shot) { return pctest::read_shot(shot).row_utf8(1); }
+
+// Every program through the pcrun of the tree `root/bin`, from `elsewhere`, a folder that
+// holds a planted "lektor" which must never run.
+void expect_programs_run(const std::string& root, const std::string& elsewhere) {
+    const std::string planted = elsewhere + "/lektor";
+    pctest::write_file(planted, "#!/bin/sh\ntouch " + elsewhere + "/planted-ran\n");
+    fs::permissions(planted, fs::perms::owner_all);
+    const std::string share = root + "/share/pcrevival";
+    const std::string shot = elsewhere + "/shot.json";
+    struct Case {
+        std::vector<std::string> command;
+        std::string keys;
+        std::string first_row;  // the start of row 1 in the shot
+    } const cases[] = {
+        {{"kalderon"}, "shot:" + shot + " Esc", ""},
+        {{"meshview", share + "/torus.asc"}, "frame:20 shot:" + shot + " poll:1 Space", ""},
+        {{"lektor", share + "/text01.tp"}, "shot:" + shot + " Esc", " Plik:/"},
+        {{"tutormenu"}, "Down Down Enter shot:" + shot + " Esc Esc", " Plik:text03.tp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command[0]);
+        fs::remove(shot);
+        std::vector<std::string> argv = {root + "/bin/pcrun", "--display", "none", "--keys",
+                                         c.keys, "--shot", elsewhere + "/end.json", "--"};
+        argv.insert(argv.end(), c.command.begin(), c.command.end());
+        const Outcome o = run(argv, elsewhere);
+        ASSERT_EQ(o.exit_code, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        ASSERT_TRUE(fs::exists(shot));
+        if (!c.first_row.empty()) {
+            EXPECT_EQ(row_one(shot).substr(0, c.first_row.size()), c.first_row);
+        }
+    }
+    EXPECT_FALSE(fs::exists(elsewhere + "/planted-ran"));
+}
+
+const char* const kInstalledFiles[] = {
+    "bin/kalderon", "bin/meshview", "bin/lektor", "bin/tutormenu", "bin/pcrun",
+    "share/pcrevival/text01.tp", "share/pcrevival/text05.tp", "share/pcrevival/torus.asc",
+    "share/pcrevival/pyramid.asc",
+    "share/man/man1/kalderon.1", "share/man/man1/meshview.1", "share/man/man1/lektor.1",
+    "share/man/man1/tutormenu.1", "share/man/man1/pcrun.1",
+    "share/applications/pcrevival-kalderon.desktop",
+    "share/applications/pcrevival-meshview.desktop",
+    "share/applications/pcrevival-lektor.desktop",
+    "share/applications/pcrevival-tutormenu.desktop",
+    "share/icons/hicolor/scalable/apps/pcrevival-kalderon.svg",
+    "share/icons/hicolor/scalable/apps/pcrevival-meshview.svg",
+    "share/icons/hicolor/scalable/apps/pcrevival-lektor.svg",
+    "share/icons/hicolor/scalable/apps/pcrevival-tutormenu.svg",
+};
+
+class Installed : public ::testing::Test {
+protected:
+    // One installation for the suite.
+    static void SetUpTestSuite() {
+        prefix_ = new std::string(pctest::make_temp_dir() + "/prefix");
+        install_ = new Outcome(run({PC_CMAKE, "--install", PC_BUILD_DIR, "--prefix", *prefix_},
+                                   PC_BUILD_DIR));
+    }
+    void SetUp() override { ASSERT_EQ(install_->exit_code, 0) << install_->err; }
+
+    static std::string* prefix_;
+    static Outcome* install_;
+};
+std::string* Installed::prefix_ = nullptr;
+Outcome* Installed::install_ = nullptr;
+
+TEST_F(Installed, ProgramsAndTheirFilesRunFromAnotherFolder) {
+    for (const char* file : kInstalledFiles) EXPECT_TRUE(fs::exists(*prefix_ + "/" + file)) << file;
+    // Nothing of the build or the tests goes along.
+    EXPECT_FALSE(fs::exists(*prefix_ + "/bin/pctestprog"));
+    expect_programs_run(*prefix_, pctest::make_temp_dir());
+}
+
+TEST_F(Installed, ManPagesAndDesktopEntriesPassTheirValidators) {
+    for (const fs::directory_entry& page : fs::directory_iterator(*prefix_ + "/share/man/man1")) {
+        SCOPED_TRACE(page.path().string());
+        const Outcome o = run({PC_MAN, "--warnings", "-l", page.path().string()}, *prefix_,
+                              {"MANWIDTH=80", "MAN_KEEP_FORMATTING=", "LC_ALL=C.UTF-8"});
+        EXPECT_EQ(o.exit_code, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_NE(o.out.find("SYNOPSIS"), std::string::npos);
+        // The share folder is the one installed, and nothing was left unfilled.
+        EXPECT_EQ(pctest::read_file(page.path()).find('@'), std::string::npos);
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(*prefix_ + "/share/applications")) {
+        SCOPED_TRACE(entry.path().string());
+        const Outcome o = run({PC_DESKTOP_FILE_VALIDATE, entry.path().string()}, *prefix_);
+        EXPECT_EQ(o.exit_code, 0);
+        EXPECT_EQ(o.out + o.err, "");
+    }
+}
+
+TEST(DebianPackage, InstallsIntoAFreshRootWhereItsProgramsRun) {
+    const std::string dir = pctest::make_temp_dir();
+    const Outcome made = run({PC_CPACK, "-G", "DEB", "-B", dir + "/package"}, PC_BUILD_DIR);
+    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+    std::string deb;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir + "/package")) {
+        if (e.path().extension() == ".deb") deb = e.path().string();
+    }
+    ASSERT_FALSE(deb.empty()) << made.out;
+
+    // The shared libraries the programs link, as dpkg-shlibdeps found them.
+    const Outcome depends = run({PC_DPKG_DEB, "--field", deb, "Depends"}, dir);
+    ASSERT_EQ(depends.exit_code, 0) << depends.err;
+    for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16", "libgif7",
+                                "libncursesw6", "zlib1g"}) {
+        EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
+    }
+
+    const Outcome unpacked = run({PC_DPKG_DEB, "-x", deb, dir + "/root"}, dir);
+    ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
+    fs::create_directory(dir + "/home");
+    expect_programs_run(dir + "/root/usr", dir + "/home");
+}
+
+// ./run, as a user starts it from a folder of their own: files are named from there and a
+// screenshot lands there; with everything built it prints no build lines. It builds the
+// checkout's build/ folder, so only that build's tests run it.
+TEST(RunScript, StartsTheProgramInTheUsersFolderAndSaysNothingWhenNothingChanged) {
+    if (fs::path(PC_BUILD_DIR) != fs::path(PC_SOURCE_DIR) / "build") {
+        GTEST_SKIP() << "./run builds " << PC_SOURCE_DIR << "/build, not this build";
+    }
+    const std::string dir = pctest::make_temp_dir();
+    pctest::write_file(dir + "/notes.txt", "first line\r\nsecond line\r\n");
+    const Outcome o = run({std::string(PC_SOURCE_DIR) + "/run", "pcrun", "--display", "none",
+                           "--keys", "shot:page.json Esc", "--", "lektor", "notes.txt"},
+                          dir);
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(row_one(dir + "/page.json").substr(0, 15), " Plik:notes.txt");
+}
+
+}  // namespace
