@@ -160,6 +160,33 @@ TEST_F(SmallTerminal, NothingOfThePictureLeftInTheShellAfterAResize) {
     }
 }
 
+// meshview's thin red lines at 80 x 24 and 132 x 43 in Braille dots over black, 2 x 4 a cell:
+// no cell shows the wire as a red half block (half blocks made a red blob of it).
+TEST_F(SmallTerminal, MeshviewWireInBrailleDots) {
+    std::filesystem::copy_file(bin_ + "/torus.asc", path("torus.asc"));
+    for (auto [columns, rows] : {std::pair{80, 24}, std::pair{132, 43}}) {
+        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+        TmuxPane pane;
+        ASSERT_TRUE(start(pane, "meshview", {"torus.asc"}, dir_));
+        pane.resize(columns, rows);
+        int dots = 0, halves = 0;
+        EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) {
+            dots = halves = 0;
+            if (static_cast<int>(s.rows.size()) != rows) return false;
+            for (const auto& row : s.rows) {
+                for (const auto& c : row) {
+                    const bool red_fg = c.fg.value == 0xAA0000, red_bg = c.bg.value == 0xAA0000;
+                    if (c.ch > U'\u2800' && c.ch <= U'\u28FF' && red_fg && c.bg.value == 0) ++dots;
+                    if (c.ch == U'\u2580' && (red_fg || red_bg)) ++halves;
+                }
+            }
+            return dots > 50 && halves == 0;
+        })) << dots << " cells of red dots, " << halves << " red half blocks";
+        pane.send_keys({"Space"});
+        EXPECT_EQ(pane.wait_for_end(), 0);
+    }
+}
+
 TEST_F(SmallTerminal, MeshviewPrompt) {
     std::filesystem::copy_file(pctest::testdata_dir() + "/asc/t3d_cube01_single_object.asc", path("cube.asc"));
     auto ref = pctest::run_pcrun({"--keys", "shot:" + path("prompt.json") + " \"cube.asc\" Enter poll:3 Space"},
@@ -173,7 +200,7 @@ TEST_F(SmallTerminal, MeshviewPrompt) {
     EXPECT_TRUE(pane.wait_for([](const PaneScreen& s) {
         for (const auto& row : s.rows) {
             for (const auto& c : row) {
-                if (c.ch == U'\u2580' && (c.fg.value == 0xAA0000 || c.bg.value == 0xAA0000)) return true;
+                if (c.ch > U'\u2800' && c.ch <= U'\u28FF' && c.fg.value == 0xAA0000) return true;
             }
         }
         return false;

@@ -216,12 +216,12 @@ TEST_F(TerminalInTmux, MeshviewPromptWireFrameAndEndScreen) {
     expect_pane_shows(pane, path("prompt.json"), "prompt screen");
     pane.type("cube.asc");
     pane.send_keys({"Enter"});
-    // The turning wire frame, red on black, in half blocks.
+    // The turning wire frame, red on black, in Braille dots (thin lines over a plain surface).
     const Colour red{Colour::rgb, 0xAA0000};
     bool wire = pane.wait_for([&](const PaneScreen& s) {
         for (const auto& row : s.rows) {
             for (const auto& c : row) {
-                if (c.ch == U'\u2580' && (c.fg == red || c.bg == red)) return true;
+                if (c.ch > U'\u2800' && c.ch <= U'\u28FF' && c.fg == red) return true;
             }
         }
         return false;
