@@ -6,7 +6,7 @@
 function(pc_add_gtest name)
   cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} pc_model host_none GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} pc_model GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     PC_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     PC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -14,5 +14,5 @@ add_library(kalderon_control STATIC
   ${CMAKE_CURRENT_LIST_DIR}/view_history.cpp)
 target_link_libraries(kalderon_control PUBLIC kalderon_view_state kalderon_engine pc)
 
-add_executable(kalderon ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(kalderon PRIVATE kalderon_control kalderon_engine kalderon_view_state pc host)
+pc_add_program(kalderon SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+               LIBS kalderon_control kalderon_engine kalderon_view_state)

@@ -63,7 +63,12 @@ DisplayKind choose(Machine& m, const char* wanted) {
     }
     // auto: a display that is there but fails is worth a word; one that is not there is not.
     if (host::window_available()) {
-        if (host::open_window(m)) return DisplayKind::window;
+        // A user in a terminal that shows pictures may have meant it.
+        const bool pixels_here = host::terminal_shows_pixels();
+        if (host::open_window(m)) {
+            if (pixels_here) say(m, "showing the machine in a window; PC_DISPLAY=terminal shows it here");
+            return DisplayKind::window;
+        }
         say(m, "cannot open a window; trying the terminal");
     }
     if (host::terminal_available()) {

@@ -13,6 +13,8 @@ void close_window(pc::Machine& m);  // stops the thread and closes the window
 
 // ncurses in the terminal of standard input and output.
 bool terminal_available();
+// Whether that terminal shows pictures in pixels (it is asked, with a short wait).
+bool terminal_shows_pixels();
 bool open_terminal(pc::Machine& m);
 void close_terminal(pc::Machine& m);  // restores the terminal
 

@@ -87,6 +87,7 @@ uint32_t rgb(const uint8_t palette[256][3], uint8_t i) {
 const char* set_name(host::SymbolSet set) {
     switch (set) {
         case host::SymbolSet::half_blocks: return "own half blocks";
+        case host::SymbolSet::braille_lines: return "own half blocks and Braille";
         case host::SymbolSet::chafa_blocks: return "chafa blocks";
         case host::SymbolSet::chafa_sextants: return "chafa sextants";
     }
@@ -245,6 +246,63 @@ void BM_Quality(benchmark::State& state, host::SymbolSet set, int columns, int r
     state.counters["foreign"] = 100.0 * foreign / all_cells;
 }
 
+// meshview's sixteen frames of the torus against the picture scaled down exactly to the dots
+// a terminal of columns x rows could show (2 x 4 a cell; a dot is the line's where a pixel of
+// its block is): `kept`, the per cent of the line's dots a symbol rule shows in the line's
+// colour; `spread`, the per cent of the dots it shows in the line's colour that are not the
+// line's (a line drawn fat, as a blob); `foreign`, the per cent of cells that show a colour
+// none of their pixels has.
+void BM_LineDots(benchmark::State& state, host::SymbolSet set, int columns, int rows) {
+    const Pictures& p = pictures();
+    host::SymbolPicture symbols(set);
+    const host::PictureLayout layout = host::fit_picture(columns, rows);
+    std::vector<host::SymbolCell> cells;
+    double line_dots = 0, kept = 0, drawn = 0, spread = 0, foreign = 0, all_cells = 0;
+    for (auto _ : state) {
+        line_dots = kept = drawn = spread = foreign = all_cells = 0;
+        for (const Picture& pic : p.torus) {
+            symbols.convert(pic.pixels.data(), pic.width, pic.height, p.palette, layout, cells);
+            for (int cy = 0; cy < layout.rows; ++cy) {
+                for (int cx = 0; cx < layout.columns; ++cx) {
+                    const host::SymbolCell& c = cells[static_cast<size_t>(cy) * layout.columns + cx];
+                    std::set<uint32_t> has;
+                    uint32_t line_colour = 0;
+                    for (int dy = 0; dy < 4; ++dy) {
+                        for (int dx = 0; dx < 2; ++dx) {
+                            int x0, x1, y0, y1;
+                            host::picture_span(cx * 2 + dx, pic.width, layout.columns * 2, &x0, &x1);
+                            host::picture_span(cy * 4 + dy, pic.height, layout.rows * 4, &y0, &y1);
+                            bool line = false;
+                            for (int y = y0; y < y1; ++y) {
+                                for (int x = x0; x < x1; ++x) {
+                                    const uint8_t i = pic.pixels[static_cast<size_t>(y) * pic.width + x];
+                                    has.insert(rgb(p.palette, i));
+                                    if (i != 0) line = true, line_colour = rgb(p.palette, i);
+                                }
+                            }
+                            const bool front = host::symbol_covers(c.ch, (dx + 0.5) / 2, (dy + 0.5) / 4);
+                            const uint32_t shown = front ? c.fg : c.bg;
+                            const bool lit = shown != 0;
+                            line_dots += line;
+                            kept += line && lit;
+                            drawn += lit;
+                            spread += lit && !line;
+                        }
+                    }
+                    (void)line_colour;
+                    const bool fg_shown = c.ch != U' ', bg_shown = c.ch != U'\u2588';
+                    all_cells += 1;
+                    if ((fg_shown && !has.count(c.fg)) || (bg_shown && !has.count(c.bg))) foreign += 1;
+                }
+            }
+        }
+    }
+    state.SetLabel(set_name(set));
+    state.counters["kept"] = 100.0 * kept / std::max(line_dots, 1.0);
+    state.counters["spread"] = 100.0 * spread / std::max(drawn, 1.0);
+    state.counters["foreign"] = 100.0 * foreign / std::max(all_cells, 1.0);
+}
+
 // --- meshview's animation ---
 
 // Bytes each frame of the turning torus costs (symbols: only the cells that changed) and a
@@ -271,7 +329,9 @@ void BM_TorusSecond(benchmark::State& state, int kind) {
                 bytes += static_cast<double>(out.size());
             }
         } else {
-            host::SymbolPicture symbols(kind == 2 ? host::SymbolSet::half_blocks : host::SymbolSet::chafa_blocks);
+            host::SymbolPicture symbols(kind == 2 ? host::SymbolSet::half_blocks
+                                        : kind == 4 ? host::SymbolSet::braille_lines
+                                                    : host::SymbolSet::chafa_blocks);
             const host::PictureLayout layout = host::fit_picture(100, 30);
             std::vector<host::SymbolCell> cells, shown;
             symbols.convert(frames[0].pixels.data(), 640, 480, p.palette, layout, cells);
@@ -286,7 +346,7 @@ void BM_TorusSecond(benchmark::State& state, int kind) {
         }
     }
     const double per_frame = bytes / static_cast<double>(kind >= 2 ? frames.size() - 1 : frames.size());
-    state.SetLabel(kind == 0 ? "sixel" : kind == 1 ? "kitty" : kind == 2 ? "own half blocks" : "chafa blocks");
+    state.SetLabel(kind == 0 ? "sixel" : kind == 1 ? "kitty" : kind == 2 ? "own half blocks" : kind == 4 ? "own half blocks and Braille" : "chafa blocks");
     state.counters["bytes_per_frame"] = per_frame;
     state.counters["bytes_per_second"] = per_frame * (kind >= 2 ? 20 : 30);
 }
@@ -306,14 +366,21 @@ BENCHMARK_CAPTURE(BM_Symbols, chafa_640x480, false, host::SymbolSet::chafa_block
 BENCHMARK_CAPTURE(BM_Symbols, chafa_1024x768, true, host::SymbolSet::chafa_blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Symbols, sextant_640x480, false, host::SymbolSet::chafa_sextants)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Quality, half_100x30, host::SymbolSet::half_blocks, 100, 30)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, braille_100x30, host::SymbolSet::braille_lines, 100, 30)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Quality, chafa_100x30, host::SymbolSet::chafa_blocks, 100, 30)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Quality, sextant_100x30, host::SymbolSet::chafa_sextants, 100, 30)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Quality, half_80x25, host::SymbolSet::half_blocks, 80, 25)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, braille_80x25, host::SymbolSet::braille_lines, 80, 25)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Quality, chafa_80x25, host::SymbolSet::chafa_blocks, 80, 25)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Quality, sextant_80x25, host::SymbolSet::chafa_sextants, 80, 25)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineDots, half_80x24, host::SymbolSet::half_blocks, 80, 24)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineDots, braille_80x24, host::SymbolSet::braille_lines, 80, 24)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineDots, half_132x43, host::SymbolSet::half_blocks, 132, 43)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineDots, braille_132x43, host::SymbolSet::braille_lines, 132, 43)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TorusSecond, sixel, 0)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TorusSecond, kitty, 1)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TorusSecond, half, 2)->Iterations(1);
+BENCHMARK_CAPTURE(BM_TorusSecond, braille, 4)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TorusSecond, chafa, 3)->Iterations(1);
 
 }  // namespace

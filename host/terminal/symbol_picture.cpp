@@ -3,6 +3,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace host {
 
@@ -20,7 +21,7 @@ struct SymbolPicture::Chafa {
 };
 
 SymbolPicture::SymbolPicture(SymbolSet set) : set_(set) {
-    if (set_ == SymbolSet::half_blocks) return;
+    if (set_ == SymbolSet::half_blocks || set_ == SymbolSet::braille_lines) return;
     chafa_ = std::make_unique<Chafa>();
     chafa_->symbols = chafa_symbol_map_new();
     int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_BLOCK |
@@ -37,6 +38,20 @@ SymbolPicture::SymbolPicture(SymbolSet set) : set_(set) {
 
 SymbolPicture::~SymbolPicture() = default;
 
+namespace {
+
+// Whether a picture is lines on a plain surface (meshview's wire frame): one colour on at
+// least three pixels in four. A picture of surfaces (kalderon's set, with or without its zoom
+// box) keeps half blocks throughout, where Braille dots would break its areas into dots.
+bool lines_on_a_surface(const uint8_t* indices, int width, int height) {
+    size_t counts[256] = {};
+    const size_t n = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < n; ++i) ++counts[indices[i]];
+    return *std::max_element(std::begin(counts), std::end(counts)) * 4 >= n * 3;
+}
+
+}  // namespace
+
 void SymbolPicture::convert(const uint8_t* indices, int width, int height,
                             const uint8_t palette[256][3], const PictureLayout& layout,
                             std::vector<SymbolCell>& out) {
@@ -47,6 +62,16 @@ void SymbolPicture::convert(const uint8_t* indices, int width, int height,
         halves_.resize(cells);
         scale_picture(indices, width, height, palette, layout, halves_.data());
         for (size_t i = 0; i < cells; ++i) out[i] = {U'\u2580', halves_[i].top, halves_[i].bottom};
+        if (set_ != SymbolSet::braille_lines || !lines_on_a_surface(indices, width, height)) return;
+        for (int y = 0; y < layout.rows; ++y) {
+            int y0, y1;
+            picture_span(y, height, layout.rows, &y0, &y1);
+            for (int x = 0; x < layout.columns; ++x) {
+                int x0, x1;
+                picture_span(x, width, layout.columns, &x0, &x1);
+                braille_cell(indices, width, x0, x1, y0, y1, palette, &out[static_cast<size_t>(y) * layout.columns + x]);
+            }
+        }
         return;
     }
     Chafa& c = *chafa_;
@@ -81,8 +106,70 @@ void SymbolPicture::convert(const uint8_t* indices, int width, int height,
     }
 }
 
+namespace {
+
+// The bit of the dot in column dx (0, 1) and row dy (0-3) of a Braille pattern, from U+2800.
+constexpr int kBrailleBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
+
+}  // namespace
+
+bool braille_cell(const uint8_t* indices, int width, int x0, int x1, int y0, int y1,
+                  const uint8_t palette[256][3], SymbolCell* out) {
+    if (x1 - x0 < 2 || y1 - y0 < 4) return false;  // fewer pixels than dots
+    int surface = -1, line = -1;
+    int counts[2] = {};
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = indices + static_cast<size_t>(y) * width;
+        for (int x = x0; x < x1; ++x) {
+            const int c = row[x];
+            if (surface < 0 || c == surface) {
+                surface = c;
+                ++counts[0];
+            } else if (line < 0 || c == line) {
+                line = c;
+                ++counts[1];
+            } else {
+                return false;  // a third colour: no line over a plain surface
+            }
+        }
+    }
+    if (line < 0) return false;
+    if (counts[1] > counts[0]) std::swap(surface, line), std::swap(counts[0], counts[1]);
+    if (counts[1] * 2 > counts[0] + counts[1]) return false;
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d += (palette[surface][k] - palette[line][k]) * (palette[surface][k] - palette[line][k]);
+    constexpr int kFar = 128 * 128;  // as far as block_colour's line stands out
+    if (d < kFar) return false;
+    int bits = 0;
+    for (int dy = 0; dy < 4; ++dy) {
+        int a0, a1;
+        picture_span(dy, y1 - y0, 4, &a0, &a1);
+        for (int dx = 0; dx < 2; ++dx) {
+            int b0, b1;
+            picture_span(dx, x1 - x0, 2, &b0, &b1);
+            bool on = false;
+            for (int y = y0 + a0; y < y0 + a1 && !on; ++y) {
+                const uint8_t* row = indices + static_cast<size_t>(y) * width;
+                for (int x = x0 + b0; x < x0 + b1 && !on; ++x) on = row[x] == line;
+            }
+            if (on) bits |= 1 << kBrailleBit[dy][dx];
+        }
+    }
+    auto rgb = [&](int i) {
+        return (uint32_t{palette[i][0]} << 16) | (uint32_t{palette[i][1]} << 8) | palette[i][2];
+    };
+    out->ch = static_cast<char32_t>(0x2800 + bits);
+    out->fg = rgb(line);
+    out->bg = rgb(surface);
+    return true;
+}
+
 bool symbol_covers(char32_t ch, double x, double y) {
     if (ch == U' ') return false;
+    if (ch >= 0x2800 && ch <= 0x28FF) {
+        const int dy = std::min(static_cast<int>(y * 4), 3), dx = x >= 0.5 ? 1 : 0;
+        return ((ch - 0x2800) >> kBrailleBit[dy][dx]) & 1;
+    }
     if (ch == U'\u2588') return true;
     if (ch == U'\u2580') return y < 0.5;
     if (ch == U'\u2590') return x >= 0.5;

@@ -21,6 +21,7 @@ struct SymbolCell {
 
 enum class SymbolSet {
     half_blocks,  // the own rule: U+2580 only
+    braille_lines,  // the own rule, and Braille patterns where a cell is a line over a surface
     chafa_blocks, // libchafa with half, quadrant and the other block elements
     chafa_sextants,  // and the sextants of Unicode 13 (not in every font)
 };
@@ -45,9 +46,17 @@ private:
     std::vector<uint8_t> rgba_;
 };
 
+// A cell crossed by thin lines over a plain surface (two colours, the line's far from the
+// surface's and on at most half of the cell's pixels) as a Braille pattern of 2 x 4 dots: each
+// dot on where its part of the cell has a pixel of the line, in the line's colour over the
+// surface's. False, and `out` untouched, for any other cell. The cell is the source pixels
+// [x0, x1) x [y0, y1) of `indices` (rows `width` long).
+bool braille_cell(const uint8_t* indices, int width, int x0, int x1, int y0, int y1,
+                  const uint8_t palette[256][3], SymbolCell* out);
+
 // Whether the point (x, y) of a cell, both in [0, 1) from the top left, is in the foreground
-// of block symbol `ch` (space, the half, quadrant, eighth and sextant blocks); false for any
-// other character.
+// of symbol `ch` (space, the half, quadrant, eighth and sextant blocks, the dots of a Braille
+// pattern); false for any other character.
 bool symbol_covers(char32_t ch, double x, double y);
 
 }  // namespace host

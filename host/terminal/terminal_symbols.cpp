@@ -131,8 +131,11 @@ void draw_symbols(Terminal& t, const pc::Screen& s) {
     }
     PictureLayout layout = fit_picture(COLS, LINES);
     // The own rule: it keeps thin lines and the screen's own colours where libchafa blends
-    // them (bench/terminal measures both).
-    if (!t.symbols) t.symbols = std::make_unique<SymbolPicture>(SymbolSet::half_blocks);
+    // them, with Braille patterns for the cells of thin lines over a plain surface, which
+    // keep such lines thin (bench/terminal measures them all). Braille needs UTF-8.
+    if (!t.symbols) {
+        t.symbols = std::make_unique<SymbolPicture>(t.utf8 ? SymbolSet::braille_lines : SymbolSet::half_blocks);
+    }
     const uint8_t* pixels = s.pixels;
     if (s.overlay_rows > 0 && s.overlay_columns > 0) {
         without_glyphs(s, t.unglyphed);

@@ -3,8 +3,10 @@
 // same stop pixel when a key comes at a chosen test.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,29 +52,36 @@ Outcome run(const Screen& s, int16_t limit, uint64_t stop_at) {
     return out;
 }
 
+// One way of working out the counts besides the plain loop: the rows worked out ahead one
+// pixel after the other, or a lane kernel, each on the drawing thread alone and with helpers.
 struct Way {
-    std::string name;
-    kalderon::Kernel kernel;
-    kalderon::CountRows lane_kernel;  // for Kernel::lanes
-    int helpers;
+    const char* kernel;  // "rows", or the name of a lane kernel (kernels_here)
+    int helpers;         // -1: one per further core
 };
 
-// The rows worked out ahead one pixel after the other, and every lane kernel this processor
-// runs, each on the drawing thread alone and with helpers.
-std::vector<Way> ways_here() {
-    std::vector<Way> ways = {
-        {"rows, one thread", kalderon::Kernel::rows, nullptr, 0},
-        {"rows, three helpers", kalderon::Kernel::rows, nullptr, 3},
-    };
-    int count = 0;
-    const kalderon::NamedKernel* kernels = kalderon::kernels_here(count);
-    for (int i = 0; i < count; ++i) {
-        if (kernels[i].count_rows == kalderon::count_rows_plain) continue;
-        ways.push_back({std::string(kernels[i].name) + " lanes, one thread", kalderon::Kernel::lanes,
-                        kernels[i].count_rows, 0});
-        ways.push_back({std::string(kernels[i].name) + " lanes, all cores", kalderon::Kernel::lanes,
-                        kernels[i].count_rows, -1});
+// Every lane kernel the engine has (the plain loop aside), whether this processor runs it or
+// not: a kernel it does not run is skipped, and LaneKernels.EveryKernelHereIsTested makes sure
+// that none this processor runs is left out.
+constexpr const char* kLaneKernels[] = {
+    "avx2",   "avx2 as avx512",  "avx2 as avx512 16 lanes", "avx2 as avx512 32 lanes",
+    "avx2 as avx512 narrow",     "avx512",  "avx512 16 lanes", "avx512 32 lanes",
+    "avx512 narrow",
+};
+
+void PrintTo(const Way& way, std::ostream* out) { *out << way.kernel << ", helpers " << way.helpers; }
+
+std::vector<Way> all_ways() {
+    std::vector<Way> ways = {{"rows", 0}, {"rows", 3}};
+    for (const char* k : kLaneKernels) {
+        ways.push_back({k, 0});
+        ways.push_back({k, -1});
     }
+    return ways;
+}
+
+std::vector<Way> lane_kernels_on_all_cores() {
+    std::vector<Way> ways;
+    for (const char* k : kLaneKernels) ways.push_back({k, -1});
     return ways;
 }
 
@@ -82,8 +91,28 @@ void record_kernels() {
     const kalderon::NamedKernel* kernels = kalderon::kernels_here(count);
     std::string names;
     for (int i = 0; i < count; ++i) names += (i > 0 ? ", " : "") + std::string(kernels[i].name);
-    std::printf("kernels compared on this processor: %s\n", names.c_str());
+    std::printf("kernels on this processor: %s\n", names.c_str());
     testing::Test::RecordProperty("kernels", names);
+}
+
+// The lane kernel of that name on this processor; nullptr when it does not run it.
+kalderon::CountRows kernel_here(const std::string& name) {
+    int count = 0;
+    const kalderon::NamedKernel* kernels = kalderon::kernels_here(count);
+    for (int i = 0; i < count; ++i) {
+        if (name == kernels[i].name) return kernels[i].count_rows;
+    }
+    return nullptr;
+}
+
+std::string way_name(const testing::TestParamInfo<Way>& info) {
+    std::string name = std::string(info.param.kernel) + (info.param.helpers == 0 ? " one thread"
+                                                          : info.param.helpers < 0 ? " all cores"
+                                                                                   : " three helpers");
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
 }
 
 void expect_same(const Outcome& got, const Outcome& want) {
@@ -94,19 +123,36 @@ void expect_same(const Outcome& got, const Outcome& want) {
     EXPECT_TRUE(got.screen == want.screen) << "the screens differ";
 }
 
-class FastKernel : public testing::Test {
+// Each way is a test of its own, so that CTest runs them side by side.
+class FastKernel : public testing::TestWithParam<Way> {
 protected:
+    void SetUp() override {
+        const Way& way = GetParam();
+        if (std::string(way.kernel) == "rows") {
+            kernel_ = kalderon::Kernel::rows;
+        } else {
+            lane_kernel_ = kernel_here(way.kernel);
+            if (lane_kernel_ == nullptr) GTEST_SKIP() << "this processor does not run the " << way.kernel << " kernel";
+        }
+    }
+    // The way under test from now on.
+    void use_way() const {
+        kalderon::set_kernel(kernel_);
+        kalderon::set_lane_kernel(lane_kernel_);
+        kalderon::set_helper_threads(GetParam().helpers);
+    }
     void TearDown() override {
         kalderon::set_kernel(kalderon::Kernel::lanes);
         kalderon::set_lane_kernel(nullptr);
         kalderon::set_helper_threads(-1);
         kalderon::iteration_limit = 150;
     }
+
+    kalderon::Kernel kernel_ = kalderon::Kernel::lanes;
+    kalderon::CountRows lane_kernel_ = nullptr;
 };
 
-TEST_F(FastKernel, RandomViewsMatchThePlainLoop) {
-    record_kernels();
-    const std::vector<Way> ways = ways_here();
+TEST_P(FastKernel, RandomViewsMatchThePlainLoop) {
     std::mt19937 random(20240611);
     const Screen modes[] = {kLinear320x200, kPlanar640x480, kBios1024x768};
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -137,21 +183,18 @@ TEST_F(FastKernel, RandomViewsMatchThePlainLoop) {
         ASSERT_EQ(stopped.result, 1);
         ASSERT_EQ(stopped.last_index, full.polls[stop_at - 1]);
 
-        for (const Way& way : ways) {
-            SCOPED_TRACE(way.name);
-            kalderon::set_kernel(way.kernel);
-            kalderon::set_lane_kernel(way.lane_kernel);
-            kalderon::set_helper_threads(way.helpers);
-            expect_same(run(s, limit, 0), full);
-            expect_same(run(s, limit, stop_at), stopped);
-            if (HasFailure()) return;
-        }
+        use_way();
+        expect_same(run(s, limit, 0), full);
+        expect_same(run(s, limit, stop_at), stopped);
+        if (HasFailure()) return;
     }
 }
 
-TEST_F(FastKernel, FullScreensMatchThePlainLoop) {
-    record_kernels();
-    const std::vector<Way> ways = ways_here();
+// Whole screens of the three memory layouts, for the lane kernels with all cores (the way
+// kalderon draws).
+class FastKernelScreens : public FastKernel {};
+
+TEST_P(FastKernelScreens, FullScreensMatchThePlainLoop) {
     struct Case {
         Screen screen;
         double xmin, xmax, ymin, ymax;
@@ -169,21 +212,30 @@ TEST_F(FastKernel, FullScreensMatchThePlainLoop) {
         const Outcome full = run(c.screen, 150, 0);
         const uint64_t stop_at = full.polls.size() / 2 + 1;
         const Outcome stopped = run(c.screen, 150, stop_at);
-        for (const Way& way : ways) {
-            if (way.kernel != kalderon::Kernel::lanes || way.helpers == 0) continue;
-            SCOPED_TRACE(way.name);
-            kalderon::set_kernel(way.kernel);
-            kalderon::set_lane_kernel(way.lane_kernel);
-            kalderon::set_helper_threads(way.helpers);
-            expect_same(run(c.screen, 150, 0), full);
-            expect_same(run(c.screen, 150, stop_at), stopped);
-        }
+        use_way();
+        expect_same(run(c.screen, 150, 0), full);
+        expect_same(run(c.screen, 150, stop_at), stopped);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, FastKernel, testing::ValuesIn(all_ways()), way_name);
+INSTANTIATE_TEST_SUITE_P(Ways, FastKernelScreens, testing::ValuesIn(lane_kernels_on_all_cores()), way_name);
 
 }  // namespace
 
 namespace {
+
+TEST(LaneKernels, EveryKernelHereIsTested) {
+    record_kernels();
+    int count = 0;
+    const kalderon::NamedKernel* kernels = kalderon::kernels_here(count);
+    for (int i = 0; i < count; ++i) {
+        if (kernels[i].count_rows == kalderon::count_rows_plain) continue;
+        bool listed = false;
+        for (const char* k : kLaneKernels) listed = listed || std::string(k) == kernels[i].name;
+        EXPECT_TRUE(listed) << kernels[i].name << " runs here but is not among the ways tested";
+    }
+}
 
 // Each kernel alone on stretches of several rows, from a row other than the first, with fewer
 // pixels than lanes as well as many more, against the plain loop.

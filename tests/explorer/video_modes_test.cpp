@@ -51,17 +51,23 @@ TEST(VideoModes, EveryRowNamesAnAdapterModeOfItsSizeColoursAndMemory) {
     }
 }
 
+// The key label of every row, and the mark the list shows for each of the thirty modes: "B"
+// for the modes drawn through the video BIOS.
 TEST(VideoModes, LabelsAndMarks) {
-    EXPECT_STREQ(function_key_labels[0], "F1");
-    EXPECT_STREQ(function_key_labels[9], "F10");
-    EXPECT_STREQ(function_key_labels[10], "SF1");
-    EXPECT_STREQ(function_key_labels[29], "CF10");
-    EXPECT_STREQ(function_key_labels[39], "AF10");
-    EXPECT_STREQ(access_marks[video_modes[0].access], " ");
-    EXPECT_STREQ(access_marks[video_modes[1].access], " ");
-    EXPECT_STREQ(access_marks[video_modes[2].access], " ");
-    EXPECT_STREQ(access_marks[video_modes[4].access], "B");
-    EXPECT_STREQ(access_marks[video_modes[5].access], "B");
+    const char* const labels[40] = {
+        "F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",  "F9",  "F10",
+        "SF1", "SF2", "SF3", "SF4", "SF5", "SF6", "SF7", "SF8", "SF9", "SF10",
+        "CF1", "CF2", "CF3", "CF4", "CF5", "CF6", "CF7", "CF8", "CF9", "CF10",
+        "AF1", "AF2", "AF3", "AF4", "AF5", "AF6", "AF7", "AF8", "AF9", "AF10",
+    };
+    for (int r = 0; r < 40; ++r) EXPECT_STREQ(function_key_labels[r], labels[r]) << "row " << r;
+    //                         row 0         1         2
+    //                             012345678901234567890123456789
+    const std::string marks = "    BB   BB BBBBBBBBBBBBBBBBBB";
+    ASSERT_EQ(count_modes(), static_cast<int>(marks.size()));
+    for (int r = 0; r < count_modes(); ++r) {
+        EXPECT_EQ(access_marks[video_modes[r].access], marks.substr(static_cast<size_t>(r), 1)) << "row " << r;
+    }
 }
 
 TEST(VideoModes, FunctionKeysChooseExistingRowsOnly) {

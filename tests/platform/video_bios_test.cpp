@@ -1,5 +1,6 @@
 // The video BIOS: mode sets, pixels in every mode, cursor, teletype output, palettes.
 #include <cstring>
+#include <iterator>
 
 #include "machine_fixture.h"
 #include "pc/bus.h"
@@ -10,15 +11,45 @@ namespace {
 
 using pc::VideoModeInfo;
 
+// Every mode of the adapter as a mode set leaves it: its memory, size, colours and the glyph
+// height of teletype output (8 lines up to 200 rows, 14 at 350, 16 from 400).
+struct KnownMode {
+    uint16_t ax, bx;
+    pc::VideoMemory memory;
+    int width, height, colors, char_height;
+};
+constexpr pc::VideoMemory kText = pc::VideoMemory::text, kPlanar = pc::VideoMemory::planar,
+                          kLinear = pc::VideoMemory::linear, kBios = pc::VideoMemory::bios_only;
+constexpr KnownMode kKnownModes[] = {
+    {0x03, 0, kText, 640, 400, 16, 16},      {0x02, 0, kText, 640, 400, 16, 16},
+    {0x04, 0, kBios, 320, 200, 4, 8},        {0x05, 0, kBios, 320, 200, 4, 8},
+    {0x06, 0, kBios, 640, 200, 2, 8},        {0x0D, 0, kPlanar, 320, 200, 16, 8},
+    {0x0E, 0, kPlanar, 640, 200, 16, 8},     {0x0F, 0, kPlanar, 640, 350, 2, 14},
+    {0x10, 0, kPlanar, 640, 350, 16, 14},    {0x11, 0, kPlanar, 640, 480, 2, 16},
+    {0x12, 0, kPlanar, 640, 480, 16, 16},    {0x13, 0, kLinear, 320, 200, 256, 8},
+    {0x51, 0, kBios, 640, 480, 16, 16},      {0x52, 0, kBios, 800, 560, 16, 16},
+    {0x70, 0x02, kPlanar, 800, 600, 16, 16}, {0x70, 0x13, kBios, 512, 480, 256, 16},
+    {0x70, 0x15, kBios, 640, 350, 256, 14},  {0x5E, 0, kBios, 640, 400, 256, 16},
+    {0x5F, 0, kBios, 640, 480, 256, 16},     {0x58, 0, kBios, 800, 600, 16, 16},
+    {0x50, 0, kBios, 640, 480, 16, 16},      {0x2D, 0, kBios, 640, 350, 256, 14},
+    {0x2E, 0, kBios, 640, 480, 256, 16},     {0x27, 0, kBios, 720, 512, 16, 16},
+    {0x2F, 0, kBios, 720, 512, 256, 16},     {0x29, 0, kBios, 800, 600, 16, 16},
+    {0x30, 0, kBios, 800, 600, 256, 16},     {0x36, 0, kBios, 960, 720, 16, 16},
+    {0x37, 0, kBios, 1024, 768, 16, 16},     {0x41, 0, kBios, 640, 200, 16, 8},
+    {0x48, 0, kBios, 640, 400, 2, 16},       {0x42, 0, kBios, 640, 400, 16, 16},
+};
+
 TEST_F(MachineTest, EveryModeHasItsSizeAndColoursAndKeepsPixels) {
-    for (const VideoModeInfo& c : pc::adapter_modes()) {
+    EXPECT_EQ(pc::adapter_modes().size(), std::size(kKnownModes)) << "a mode of the adapter is not listed here";
+    for (const KnownMode& c : kKnownModes) {
         SCOPED_TRACE(testing::Message() << std::hex << "AX=" << c.ax << " BX=" << c.bx);
         set_mode(c.ax, c.bx);
+        EXPECT_EQ(m->mode.number, c.ax == 0x70 ? c.bx : c.ax);
         EXPECT_EQ(m->mode.memory, c.memory);
         EXPECT_EQ(m->mode.width, c.width);
         EXPECT_EQ(m->mode.height, c.height);
         EXPECT_EQ(m->mode.colors, c.colors);
-        EXPECT_EQ(m->mode.char_height, c.height >= 400 ? 16 : c.height >= 350 ? 14 : 8);
+        EXPECT_EQ(m->mode.char_height, c.char_height);
         if (c.memory == pc::VideoMemory::text) continue;
 
         const uint8_t top = static_cast<uint8_t>(c.colors - 1);

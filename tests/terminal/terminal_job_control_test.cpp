@@ -75,7 +75,7 @@ protected:
         bin_ = pctest::bin_dir();
         for (const char* p : {"pcrun", "pctestprog", "lektor", "text01.tp"}) {
             struct stat st;
-            if (stat((bin_ + "/" + p).c_str(), &st) != 0) GTEST_SKIP() << p << " is not built yet";
+            if (stat((bin_ + "/" + p).c_str(), &st) != 0) FAIL() << p << " is missing from the build";
         }
         dir_ = pctest::make_temp_dir();
     }

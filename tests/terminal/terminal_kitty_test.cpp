@@ -30,7 +30,7 @@ std::optional<termtest::StreamPicture> last_image(const std::string& output) {
 TEST(KittyPictures, KalderonPicturesDecodeToPcrunsPixels) {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
     struct stat st;
-    if (stat((pctest::bin_dir() + "/kalderon").c_str(), &st) != 0) GTEST_SKIP() << "kalderon is not built yet";
+    if (stat((pctest::bin_dir() + "/kalderon").c_str(), &st) != 0) FAIL() << "kalderon is missing from the build";
     const std::string dir = pctest::make_temp_dir();
     auto ref = pctest::run_pcrun({"--keys", "F4 shot:" + dir + "/f4.png Tab shot:" + dir + "/tab.png Esc Esc"},
                                  "kalderon");

@@ -18,7 +18,7 @@ using termtest::TmuxPane;
 TEST(TextOverGraphicsInTmux, KalderonTabTextIsText) {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
     struct stat st;
-    if (stat((pctest::bin_dir() + "/kalderon").c_str(), &st) != 0) GTEST_SKIP() << "kalderon is not built yet";
+    if (stat((pctest::bin_dir() + "/kalderon").c_str(), &st) != 0) FAIL() << "kalderon is missing from the build";
     const std::string dir = pctest::make_temp_dir();
     for (int columns : {100, 80}) {
         SCOPED_TRACE(columns);
@@ -60,7 +60,7 @@ int cell_of(const PaneScreen& s, int y, const std::u32string& text) {
 TEST(TextOverGraphicsInTmux, TabTextWholeOnOneGridWithoutGlyphBlocks) {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
     struct stat st;
-    if (stat((pctest::bin_dir() + "/kalderon").c_str(), &st) != 0) GTEST_SKIP() << "kalderon is not built yet";
+    if (stat((pctest::bin_dir() + "/kalderon").c_str(), &st) != 0) FAIL() << "kalderon is missing from the build";
     const std::string dir = pctest::make_temp_dir();
     const std::u32string lines[] = {U"The Current Screen Boundaries are:", U"Xmin = -2.000000000", U"Xmax =  1.000000000",
                                     U"Ymin = -1.500000000", U"Ymax =  1.500000000"};
@@ -129,7 +129,7 @@ TEST(TextOverGraphicsInTmux, TabTextWholeOnOneGridWithoutGlyphBlocks) {
 TEST(TextOverGraphicsInTmux, NarrowTerminalAsksToBeEnlargedInGraphicsModes) {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
     struct stat st;
-    if (stat((pctest::bin_dir() + "/kalderon").c_str(), &st) != 0) GTEST_SKIP() << "kalderon is not built yet";
+    if (stat((pctest::bin_dir() + "/kalderon").c_str(), &st) != 0) FAIL() << "kalderon is missing from the build";
     TmuxPane pane;
     ASSERT_TRUE(pane.start({pctest::bin_dir() + "/kalderon"}, pctest::make_temp_dir(),
                            {"PC_DISPLAY=terminal", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COLORTERM=truecolor"}));

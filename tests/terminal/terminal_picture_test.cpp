@@ -1,8 +1,9 @@
-// A graphics screen made to fit a terminal's cells.
+// A graphics screen made to fit a terminal's cells: half blocks, and Braille dots for lines.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "host/terminal/symbol_picture.h"
 #include "host/terminal/terminal_picture.h"
 
 namespace {
@@ -145,6 +146,62 @@ TEST(TerminalPicture, NearestColours) {
     EXPECT_EQ(host::nearest_ansi(0x5555FF, 16), 12);
     EXPECT_EQ(host::nearest_ansi(0x5555FF, 8), 4);
     EXPECT_EQ(host::nearest_ansi(0xFFFFFF, 8), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// A line over a plain surface becomes a Braille pattern of the line's dots; a third colour, a
+// line as wide as the surface or one too close to it in colour keeps the cell as it was.
+TEST(BrailleCells, LineDotsOverAPlainSurface) {
+    uint8_t palette[256][3] = {};
+    palette[4][0] = 0xAA;                                 // red
+    palette[8][0] = palette[8][1] = palette[8][2] = 0x10;  // nearly black
+    palette[2][1] = 0xAA;                                 // green
+    auto cell = [&](std::vector<uint8_t> pixels, host::SymbolCell* out) {  // 4 x 8 pixels
+        return host::braille_cell(pixels.data(), 4, 0, 4, 0, 8, palette, out);
+    };
+    std::vector<uint8_t> vertical(32, 0);
+    for (int y = 0; y < 8; ++y) vertical[y * 4] = 4;  // the left column
+    host::SymbolCell c;
+    ASSERT_TRUE(cell(vertical, &c));
+    EXPECT_EQ(c.ch, U'\u2847');  // dots 1, 2, 3 and 7: the left column
+    EXPECT_EQ(c.fg, 0xAA0000u);
+    EXPECT_EQ(c.bg, 0u);
+    std::vector<uint8_t> diagonal(32, 0);
+    for (int y = 0; y < 8; ++y) diagonal[y * 4 + y / 2] = 4;
+    ASSERT_TRUE(cell(diagonal, &c));
+    EXPECT_EQ(c.ch, U'\u28A3');  // dots 1, 2 (left, top half), 6, 8 (right, bottom half)
+    // Where the line is the surface the surface's colour swaps over.
+    std::vector<uint8_t> mostly_red(32, 4);
+    for (int y = 0; y < 8; ++y) mostly_red[y * 4 + 3] = 0;
+    ASSERT_TRUE(cell(mostly_red, &c));
+    EXPECT_EQ(c.fg, 0u);
+    const host::SymbolCell untouched{U'x', 1, 2};
+    for (auto pixels : {std::vector<uint8_t>(32, 0), [&] { auto p = vertical; p[5] = 2; return p; }(),
+                        [&] { auto p = vertical; for (uint8_t& v : p) v = v == 4 ? 8 : 0; return p; }()}) {
+        c = untouched;
+        EXPECT_FALSE(cell(pixels, &c));
+        EXPECT_EQ(c, untouched);
+    }
+}
+
+// Pictures of surfaces keep half blocks throughout; lines on a plain surface get dots.
+TEST(BrailleCells, OnlyInPicturesOfLinesOnASurface) {
+    uint8_t palette[256][3] = {};
+    palette[4][0] = 0xAA;
+    palette[1][2] = 0xAA;
+    const host::PictureLayout layout{0, 0, 8, 4};
+    std::vector<uint8_t> lines(64 * 32, 0), surfaces(64 * 32, 1);
+    for (int y = 0; y < 32; ++y) lines[y * 64 + 17] = 4, surfaces[y * 64 + 17] = 4;
+    for (int i = 0; i < 64 * 16; ++i) surfaces[i] = 0;  // half of it black, half blue
+    host::SymbolPicture symbols(host::SymbolSet::braille_lines);
+    std::vector<host::SymbolCell> out;
+    symbols.convert(lines.data(), 64, 32, palette, layout, out);
+    EXPECT_EQ(out[2].ch, U'\u2847');
+    symbols.convert(surfaces.data(), 64, 32, palette, layout, out);
+    for (const host::SymbolCell& c : out) EXPECT_EQ(c.ch, U'\u2580');
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tests/support/pcrun_test.h"
 #include "tests/terminal/pane_checks.h"
+#include "tests/terminal/scenarios.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
@@ -51,14 +52,16 @@ protected:
         bin_ = pctest::bin_dir();
         for (const char* p : {"kalderon", "lektor", "tutormenu", "meshview", "text01.tp", "text03.tp"}) {
             struct stat st;
-            if (stat((bin_ + "/" + p).c_str(), &st) != 0) GTEST_SKIP() << p << " is not built yet";
+            if (stat((bin_ + "/" + p).c_str(), &st) != 0) FAIL() << p << " is missing from the build";
         }
     }
     bool start(TmuxPane& pane, const std::string& program, const std::vector<std::string>& args,
-               const std::string& workdir) {
+               const std::string& workdir, const std::vector<std::string>& more_env = {}) {
         std::vector<std::string> argv = {bin_ + "/" + program};
         argv.insert(argv.end(), args.begin(), args.end());
-        if (!pane.start(argv, workdir, kEnv)) return false;
+        std::vector<std::string> env = kEnv;
+        env.insert(env.end(), more_env.begin(), more_env.end());
+        if (!pane.start(argv, workdir, env)) return false;
         pane.resize(80, 24);
         return true;
     }
@@ -81,36 +84,26 @@ TEST_F(SmallTerminal, KalderonHelpAndTheWholeScreenWhenEnlarged) {
     EXPECT_EQ(pane.wait_for_end(), 0);
 }
 
-// lektor hides the cursor: its first 24 rows; a scroll changes rows 2-24, which are in view.
-TEST_F(SmallTerminal, LektorPagesAndScrolling) {
-    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("first.json") + " Down shot:" + path("down.json") +
-                                                " Esc"},
-                                 "lektor", {"text01.tp"}, bin_);
+// Each text scenario in 80 x 24: every screen's 24 rows in view as pcrun's screenshot holds
+// them, with the mark of the hidden row.
+class TextScenarioIn80x24 : public SmallTerminal, public testing::WithParamInterface<termtest::Scenario> {};
+
+TEST_P(TextScenarioIn80x24, PaneShowsEveryScreen) {
+    const termtest::Scenario& sc = GetParam();
+    const std::string workdir = sc.in_bin ? bin_ : dir_;
+    auto ref = pctest::run_pcrun({"--keys", termtest::key_script(sc, dir_)}, sc.program, sc.args, workdir);
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
     TmuxPane pane;
-    ASSERT_TRUE(start(pane, "lektor", {"text01.tp"}, bin_));
-    expect_24_rows(pane, path("first.json"), "first page", 0);
-    pane.send_keys({"Down"});
-    expect_24_rows(pane, path("down.json"), "one line down", 0);
-    pane.send_keys({"Escape"});
+    ASSERT_TRUE(start(pane, sc.program, sc.args, workdir, sc.env));
+    for (const termtest::ScenarioStep& step : sc.steps) {
+        if (!step.keys.empty()) pane.send_keys(step.keys);
+        if (!step.shot.empty()) expect_24_rows(pane, path(step.shot), step.what.c_str(), step.first_row_of_24);
+    }
     EXPECT_EQ(pane.wait_for_end(), 0);
 }
 
-TEST_F(SmallTerminal, TutormenuMenuAndItsLektor) {
-    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("menu.json") + " Down Down Enter shot:" +
-                                                path("viewer.json") + " Esc shot:" + path("back.json") + " Esc"},
-                                 "tutormenu", {}, bin_);
-    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
-    TmuxPane pane;
-    ASSERT_TRUE(start(pane, "tutormenu", {}, bin_));
-    expect_24_rows(pane, path("menu.json"), "menu");
-    pane.send_keys({"Down", "Down", "Enter"});
-    expect_24_rows(pane, path("viewer.json"), "lektor on the third topic");
-    pane.send_keys({"Escape"});
-    expect_24_rows(pane, path("back.json"), "menu again");
-    pane.send_keys({"Escape"});
-    EXPECT_EQ(pane.wait_for_end(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Scenarios, TextScenarioIn80x24, testing::ValuesIn(termtest::text_scenarios()),
+                         [](const testing::TestParamInfo<termtest::Scenario>& info) { return info.param.name; });
 
 // One rule for the hidden row, before and after a child program: the last (the key lines of
 // tutormenu and lektor), lektor's status line in view.
@@ -167,6 +160,33 @@ TEST_F(SmallTerminal, NothingOfThePictureLeftInTheShellAfterAResize) {
     }
 }
 
+// meshview's thin red lines at 80 x 24 and 132 x 43 in Braille dots over black, 2 x 4 a cell:
+// no cell shows the wire as a red half block (half blocks made a red blob of it).
+TEST_F(SmallTerminal, MeshviewWireInBrailleDots) {
+    std::filesystem::copy_file(bin_ + "/torus.asc", path("torus.asc"));
+    for (auto [columns, rows] : {std::pair{80, 24}, std::pair{132, 43}}) {
+        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+        TmuxPane pane;
+        ASSERT_TRUE(start(pane, "meshview", {"torus.asc"}, dir_));
+        pane.resize(columns, rows);
+        int dots = 0, halves = 0;
+        EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) {
+            dots = halves = 0;
+            if (static_cast<int>(s.rows.size()) != rows) return false;
+            for (const auto& row : s.rows) {
+                for (const auto& c : row) {
+                    const bool red_fg = c.fg.value == 0xAA0000, red_bg = c.bg.value == 0xAA0000;
+                    if (c.ch > U'\u2800' && c.ch <= U'\u28FF' && red_fg && c.bg.value == 0) ++dots;
+                    if (c.ch == U'\u2580' && (red_fg || red_bg)) ++halves;
+                }
+            }
+            return dots > 50 && halves == 0;
+        })) << dots << " cells of red dots, " << halves << " red half blocks";
+        pane.send_keys({"Space"});
+        EXPECT_EQ(pane.wait_for_end(), 0);
+    }
+}
+
 TEST_F(SmallTerminal, MeshviewPrompt) {
     std::filesystem::copy_file(pctest::testdata_dir() + "/asc/t3d_cube01_single_object.asc", path("cube.asc"));
     auto ref = pctest::run_pcrun({"--keys", "shot:" + path("prompt.json") + " \"cube.asc\" Enter poll:3 Space"},
@@ -180,7 +200,7 @@ TEST_F(SmallTerminal, MeshviewPrompt) {
     EXPECT_TRUE(pane.wait_for([](const PaneScreen& s) {
         for (const auto& row : s.rows) {
             for (const auto& c : row) {
-                if (c.ch == U'\u2580' && (c.fg.value == 0xAA0000 || c.bg.value == 0xAA0000)) return true;
+                if (c.ch > U'\u2800' && c.ch <= U'\u28FF' && c.fg.value == 0xAA0000) return true;
             }
         }
         return false;

@@ -16,12 +16,15 @@
 #include "pc/model/machine.h"
 #include "tests/support/pcrun_test.h"
 #include "tests/terminal/pane_checks.h"
+#include "tests/terminal/scenarios.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
 
 using termtest::Colour;
 using termtest::PaneScreen;
+using termtest::Scenario;
+using termtest::ScenarioStep;
 using termtest::TmuxPane;
 using termtest::text_difference;
 using termtest::utf8_of;
@@ -55,7 +58,7 @@ protected:
         if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
         dir_ = pctest::make_temp_dir();
     }
-    // Skips the test while a program of the build is missing.
+    // Whether a program of the build is there (the build makes them before the test).
     bool have(const std::string& program) {
         struct stat st;
         return stat((pctest::bin_dir() + "/" + program).c_str(), &st) == 0;
@@ -73,28 +76,31 @@ protected:
 };
 
 #define REQUIRE_PROGRAM(name) \
-    if (!have(name)) GTEST_SKIP() << name << " is not built yet"
+    if (!have(name)) FAIL() << name << " is missing from the build"
 
-TEST_F(TerminalInTmux, KalderonHelpAndListScreens) {
-    REQUIRE_PROGRAM("kalderon");
-    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("help.json") + " Enter shot:" +
-                                                path("list1.json") + " Enter shot:" +
-                                                path("list2.json") + " Esc"},
-                                 "kalderon");
+// Each text scenario in a 100 x 30 pane: every screen as pcrun's screenshot of it, and the
+// terminal given back at the end.
+class TextScenarioInTmux : public TerminalInTmux, public testing::WithParamInterface<Scenario> {};
+
+TEST_P(TextScenarioInTmux, PaneShowsEveryScreen) {
+    const Scenario& sc = GetParam();
+    REQUIRE_PROGRAM(sc.program);
+    const std::string workdir = sc.in_bin ? pctest::bin_dir() : dir_;
+    auto ref = pctest::run_pcrun({"--keys", termtest::key_script(sc, dir_)}, sc.program, sc.args, workdir);
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
 
     TmuxPane pane;
-    ASSERT_TRUE(start(pane, "kalderon", {}, dir_));
-    expect_pane_shows(pane, path("help.json"), "help screen");
-    // The keypad's Enter is a key of its own, which the help screen ignores: one page on.
-    pane.send_keys({"KPEnter", "Enter"});
-    expect_pane_shows(pane, path("list1.json"), "first list page");
-    pane.send_keys({"Enter"});
-    expect_pane_shows(pane, path("list2.json"), "second list page");
-    pane.send_keys({"Escape"});
+    ASSERT_TRUE(start(pane, sc.program, sc.args, workdir, sc.env));
+    for (const ScenarioStep& step : sc.steps) {
+        if (!step.keys.empty()) pane.send_keys(step.keys);
+        if (!step.shot.empty()) expect_pane_shows(pane, path(step.shot), step.what.c_str());
+    }
     EXPECT_EQ(pane.wait_for_end(), 0);
     expect_restored(pane);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, TextScenarioInTmux, testing::ValuesIn(termtest::text_scenarios()),
+                         [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 // The picture of mode 12h after F4: every cell of the 80 x 30 cells in the middle of the pane
 // is an upper half block whose two colours are colours of the 8 x 8 pixels it stands for, and
@@ -195,56 +201,6 @@ TEST_F(TerminalInTmux, KalderonPictureAfterF4InHalfBlocks) {
     }
 }
 
-TEST_F(TerminalInTmux, LektorScrolledAndWithTheInformationBox) {
-    REQUIRE_PROGRAM("lektor");
-    const std::string bin = pctest::bin_dir();
-    if (!std::filesystem::exists(bin + "/text01.tp")) GTEST_SKIP() << "topic files not built yet";
-    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("first.json") + " Down Down Down shot:" +
-                                                path("scrolled.json") + " Enter shot:" +
-                                                path("info.json") + " Esc"},
-                                 "lektor", {"text01.tp"}, bin);
-    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
-
-    // A terminal of 256 colours, and one of 8 that shows the bright ones in bold.
-    for (const char* term : {"TERM=tmux-256color", "TERM=screen"}) {
-        SCOPED_TRACE(term);
-        TmuxPane pane;
-        ASSERT_TRUE(start(pane, "lektor", {"text01.tp"}, bin, {term}));
-        expect_pane_shows(pane, path("first.json"), "first page");
-        pane.send_keys({"Down", "Down", "Down"});
-        expect_pane_shows(pane, path("scrolled.json"), "three lines down");
-        pane.send_keys({"Enter"});
-        expect_pane_shows(pane, path("info.json"), "information box");
-        pane.send_keys({"Escape"});
-        EXPECT_EQ(pane.wait_for_end(), 0);
-    }
-}
-
-TEST_F(TerminalInTmux, TutormenuStartsLektorAndComesBack) {
-    REQUIRE_PROGRAM("tutormenu");
-    REQUIRE_PROGRAM("lektor");
-    const std::string bin = pctest::bin_dir();
-    if (!std::filesystem::exists(bin + "/text03.tp")) GTEST_SKIP() << "topic files not built yet";
-    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("menu.json") + " Down Down Enter shot:" +
-                                                path("viewer.json") + " Down shot:" +
-                                                path("viewer_down.json") + " Esc shot:" +
-                                                path("back.json") + " Esc"},
-                                 "tutormenu", {}, bin);
-    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
-
-    TmuxPane pane;
-    ASSERT_TRUE(start(pane, "tutormenu", {}, bin));
-    expect_pane_shows(pane, path("menu.json"), "menu");
-    pane.send_keys({"Down", "Down", "Enter"});
-    expect_pane_shows(pane, path("viewer.json"), "lektor on the third topic");
-    pane.send_keys({"Down"});  // keys reach the child program too
-    expect_pane_shows(pane, path("viewer_down.json"), "lektor one line down");
-    pane.send_keys({"Escape"});
-    expect_pane_shows(pane, path("back.json"), "menu again");
-    pane.send_keys({"Escape"});
-    EXPECT_EQ(pane.wait_for_end(), 0);
-}
-
 TEST_F(TerminalInTmux, MeshviewPromptWireFrameAndEndScreen) {
     REQUIRE_PROGRAM("meshview");
     std::filesystem::copy_file(pctest::testdata_dir() + "/asc/t3d_cube01_single_object.asc",
@@ -260,12 +216,12 @@ TEST_F(TerminalInTmux, MeshviewPromptWireFrameAndEndScreen) {
     expect_pane_shows(pane, path("prompt.json"), "prompt screen");
     pane.type("cube.asc");
     pane.send_keys({"Enter"});
-    // The turning wire frame, red on black, in half blocks.
+    // The turning wire frame, red on black, in Braille dots (thin lines over a plain surface).
     const Colour red{Colour::rgb, 0xAA0000};
     bool wire = pane.wait_for([&](const PaneScreen& s) {
         for (const auto& row : s.rows) {
             for (const auto& c : row) {
-                if (c.ch == U'\u2580' && (c.fg == red || c.bg == red)) return true;
+                if (c.ch > U'\u2800' && c.ch <= U'\u28FF' && c.fg == red) return true;
             }
         }
         return false;

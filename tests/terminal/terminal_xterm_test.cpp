@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         if (!XtermDisplay::available()) GTEST_SKIP() << "needs Xvfb, xterm and xdotool";
         for (const char* p : {"pcrun", "kalderon", "meshview"}) {
-            if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+            if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) FAIL() << p << " is missing from the build";
         }
         dir_ = pctest::make_temp_dir();
         x_ = std::make_unique<XtermDisplay>();
@@ -157,7 +157,7 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
     const PixelTerminal terminal = GetParam();
     if (!XtermDisplay::available(terminal)) GTEST_SKIP() << "needs Xvfb, xdotool and " << termtest::name_of(terminal);
     for (const char* p : {"pcrun", "kalderon"}) {
-        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) FAIL() << p << " is missing from the build";
     }
     const std::string dir = pctest::make_temp_dir();
     auto near = [](const Box& a, const Box& b, int dx, int dy) {
@@ -170,15 +170,16 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
         if (x.display().empty()) GTEST_SKIP() << "Xvfb did not start";
         ASSERT_TRUE(x.start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--", pctest::bin_dir() + "/kalderon"},
                             dir, 120, 40, {std::string("PC_SCALE=") + scale}, terminal));
-        // A picture that is whole (its box as `done` wants it) and differs from `before` in
-        // more than a few pixels, so that it is the new one.
+        // A picture that is finished (the same in two captures), has the box `done` wants and
+        // differs from `before` in more than a few pixels, so that it is the new one.
         Box box;
         std::optional<Image> last;
         auto picture = [&](const std::optional<Image>& before, const std::function<bool(const Box&)>& done) {
             const auto until = std::chrono::steady_clock::now() + 40s;
             while (std::chrono::steady_clock::now() < until) {
+                std::optional<Image> previous = last;
                 last = x.capture();
-                if (last) {
+                if (last && previous && previous->rgb == last->rgb) {
                     box = lit_box(*last);
                     if (done(box) && (!before || before->width != last->width ||
                                       mismatches(*last, *before, 0, 0) > 2000)) {
@@ -231,11 +232,29 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(, ModesInSixelTerminals, testing::Values(PixelTerminal::xterm, PixelTerminal::mlterm),
                          [](const testing::TestParamInfo<PixelTerminal>& i) { return std::string(termtest::name_of(i.param)); });
 
+// Started in a sixel terminal with a graphical display at hand, a program opens its window
+// and says in one line how to show it in the terminal instead.
+TEST_F(TerminalInXterm, WindowChosenOverAPixelTerminalSaysHowToStayHere) {
+    const std::string err = dir_ + "/err.txt";
+    ASSERT_TRUE(x_->start({"sh", "-c", "exec \"$0\" 2>\"$1\"", pctest::bin_dir() + "/kalderon", err}, dir_, 120, 40));
+    const std::string want = "kalderon: showing the machine in a window; PC_DISPLAY=terminal shows it here\n";
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (got != want && std::chrono::steady_clock::now() < until) {
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        got = text.str();
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(got, want);
+}
+
 // kitty shows meshview's torus and logs nothing the front end sent it as an error.
 TEST(KittyTerminal, PicturesShownAndNothingItDoesNotUnderstand) {
     if (!XtermDisplay::available(PixelTerminal::kitty)) GTEST_SKIP() << "needs Xvfb, xdotool and kitty";
     for (const char* p : {"pcrun", "meshview"}) {
-        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) GTEST_SKIP() << p << " is not built yet";
+        if (access((pctest::bin_dir() + "/" + p).c_str(), X_OK) != 0) FAIL() << p << " is missing from the build";
     }
     const std::string dir = pctest::make_temp_dir();
     std::filesystem::copy_file(pctest::bin_dir() + "/torus.asc", dir + "/torus.asc");

@@ -60,7 +60,7 @@ protected:
         if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
         for (const char* p : {"pcrun", "kalderon", "lektor"}) {
             if (!executable(pctest::bin_dir() + "/" + p)) {
-                GTEST_SKIP() << "the program " << p << " is not built yet";
+                FAIL() << "the program " << p << " is missing from the build";
             }
         }
         dir_ = pctest::make_temp_dir();
@@ -300,7 +300,7 @@ TEST_F(WindowOnX, EveryModeFillsTheSameArea) {
 TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
     std::string topic = pctest::bin_dir() + "/text01.tp";
     if (!executable(pctest::bin_dir() + "/lektor") || access(topic.c_str(), R_OK) != 0) {
-        GTEST_SKIP() << "the topic file text01.tp is not built yet";
+        FAIL() << "the topic file text01.tp is missing from the build";
     }
     reference("shot:page.png Esc", "lektor", {topic});
 
@@ -330,6 +330,36 @@ TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     EXPECT_NE(child_stderr().find("screenshot written to " + dir_ + "/lektor-001.png"),
               std::string::npos) << child_stderr();
+    child_ = -1;
+}
+
+// tutormenu started directly shows its own window and runs lektor in the folder of the topic
+// files: F12 meanwhile still writes into the folder the menu was started from.
+TEST_F(WindowOnX, F12WhileTheMenuRunsLektorWritesIntoTheStartFolder) {
+    reference("Enter shot:lektor.png Esc Esc", "tutormenu");
+    start({pctest::bin_dir() + "/tutormenu"});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    keys(id, {"Return"});
+    expect_shows(id, dir_ + "/lektor.png");
+
+    keys(id, {"F12"});
+    const std::string shot = dir_ + "/tutormenu-001.png";
+    auto until = Clock::now() + 10s;
+    while (access(shot.c_str(), R_OK) != 0 && Clock::now() < until) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);  // the file is complete
+    auto written = read_png_file(shot);
+    ASSERT_TRUE(written) << "F12 wrote no readable " << shot << "\n" << child_stderr();
+    auto ref = read_png_file(dir_ + "/lektor.png");
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(written->rgb == ref->rgb) << "F12's screenshot differs from pcrun's";
+
+    keys(id, {"Escape"});
+    std::this_thread::sleep_for(300ms);
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    EXPECT_NE(child_stderr().find("screenshot written to " + shot), std::string::npos)
+        << child_stderr();
     child_ = -1;
 }
 
@@ -381,7 +411,7 @@ void close_window(const std::string& display, const std::string& id) {
 // gone: closed several times, so that such a late error shows).
 TEST_F(WindowOnX, ClosingTheWindowEndsTheProgram) {
     std::string topic = pctest::bin_dir() + "/text01.tp";
-    if (access(topic.c_str(), R_OK) != 0) GTEST_SKIP() << "the topic file text01.tp is not built yet";
+    if (access(topic.c_str(), R_OK) != 0) FAIL() << "the topic file text01.tp is missing from the build";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -459,7 +489,7 @@ TEST_F(WindowOnX, NoSoundDeviceNoMessages) {
 // Characters typed on the user's keyboard, a Polish letter among them, reach meshview's
 // prompt as their code-page bytes and are echoed there.
 TEST_F(WindowOnX, TypedTextReachesTheProgram) {
-    if (!executable(pctest::bin_dir() + "/meshview")) GTEST_SKIP() << "meshview is not built yet";
+    if (!executable(pctest::bin_dir() + "/meshview")) FAIL() << "meshview is missing from the build";
     reference("shot:prompt.png \"a\xC5\x82z\" shot:typed.png shot:typed.json Bksp Bksp Bksp Enter",
               "meshview");
     pctest::Shot typed = pctest::read_shot(dir_ + "/typed.json");
@@ -484,7 +514,7 @@ TEST_F(WindowOnX, TypedTextReachesTheProgram) {
 TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
     std::string topic = pctest::bin_dir() + "/text01.tp";
     if (!executable(pctest::bin_dir() + "/lektor") || access(topic.c_str(), R_OK) != 0) {
-        GTEST_SKIP() << "the topic file text01.tp is not built yet";
+        FAIL() << "the topic file text01.tp is missing from the build";
     }
     reference("shot:page.png Down shot:down.png Esc", "lektor", {topic});
     start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "120", "--record",

@@ -1,0 +1,10 @@
+// A build without the terminal front end: the terminal is never available.
+#include "host/front_ends.h"
+
+namespace host {
+
+bool terminal_available() { return false; }
+bool open_terminal(pc::Machine&) { return false; }
+void close_terminal(pc::Machine&) {}
+
+}  // namespace host
