@@ -10,6 +10,8 @@ set(CMAKE_EXECUTABLE_SUFFIX ".js")
 # One thread: the engine's helper threads are not started in the page.
 add_library(Threads::Threads INTERFACE IMPORTED)
 
+# The programs show on the page (host/web).
+set(PC_PROGRAM_FRONT_END host_page)
 add_subdirectory(pc)
 add_subdirectory(host)
 add_subdirectory(explorer)
