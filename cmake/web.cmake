@@ -38,6 +38,25 @@ foreach(file ${PC_PAGE_FILES})
     COMMENT "Copying ${name}")
   list(APPEND PC_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/site/${name})
 endforeach()
+# The GIF encoder of the page's recordings: the npm package gifenc, fetched once into the
+# build folder, with its licence beside it.
+set(PC_GIFENC_DIR ${CMAKE_BINARY_DIR}/npm/node_modules/gifenc)
+if(NOT EXISTS ${PC_GIFENC_DIR}/dist/gifenc.esm.js)
+  execute_process(COMMAND npm install --no-audit --no-fund --prefix ${CMAKE_BINARY_DIR}/npm gifenc@1.0.3
+                  RESULT_VARIABLE pc_npm_result)
+  if(NOT pc_npm_result EQUAL 0)
+    message(FATAL_ERROR "npm could not install gifenc (the page's GIF encoder)")
+  endif()
+endif()
+foreach(pair "dist/gifenc.esm.js=gifenc.esm.js" "LICENSE.md=gifenc.LICENSE.md")
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PC_GIFENC_DIR}/${from} ${CMAKE_BINARY_DIR}/site/${to}
+    DEPENDS ${PC_GIFENC_DIR}/${from})
+  list(APPEND PC_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/site/${to})
+endforeach()
 add_custom_target(page ALL DEPENDS ${PC_PAGE_OUTPUTS})
 
 # The page in headless Chromium against pcrun's pictures (tests/web/page_test.py), in groups
@@ -55,4 +74,4 @@ endfunction()
 pc_page_test(kalderon kalderon)
 pc_page_test(meshview meshview)
 pc_page_test(texts lektor tutormenu)
-pc_page_test(input typed key_bar browser_keys program_end title)
+pc_page_test(input typed key_bar browser_keys program_end title recording)

@@ -235,6 +235,42 @@ class PageTest(unittest.TestCase):
         self.click("#keybar [data-code=F4]")
         self.assert_canvas_becomes(self.shot("shift"))
 
+    # --- recordings ---
+
+    def test_recording_keeps_the_pictures_shown(self):
+        pcrun_shots("kalderon", [], "F4 shot:%s" % self.shot("picture"), self.folder)
+        self.open("kalderon")
+        self.browser.wait_for("window.PcGifRecording", what="the recorder")
+        self.key("F5", modifiers=2 | 8)  # Ctrl-Shift-F5 starts a recording
+        self.key("F4")
+        self.assert_canvas_becomes(self.shot("picture"))
+        self.key("F5", modifiers=2 | 8)
+        self.browser.wait_for("pc.downloads.some(d => d.name.endsWith('.gif'))", what="the recording")
+        # The help screen (640 x 400) centred in the largest picture; the last frame is the
+        # finished picture.
+        last = self.browser.evaluate("""(async () => {
+            const gif = pc.downloads.find(d => d.name.endsWith('.gif')).blob;
+            const decoder = new ImageDecoder({data: gif.stream(), type: "image/gif"});
+            await decoder.tracks.ready;
+            await decoder.completed;
+            const count = decoder.tracks.selectedTrack.frameCount;
+            const frame = (await decoder.decode({frameIndex: count - 1})).image;
+            const c = new OffscreenCanvas(frame.displayWidth, frame.displayHeight);
+            c.getContext("2d").drawImage(frame, 0, 0);
+            const blob = await c.convertToBlob({type: "image/png"});
+            const bytes = new Uint8Array(await blob.arrayBuffer());
+            let text = "";
+            for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+            return {count, width: frame.displayWidth, height: frame.displayHeight, png: btoa(text)};
+        })()""", await_promise=True)
+        self.assertGreaterEqual(last["count"], 2)
+        self.assertEqual((last["width"], last["height"]), (640, 480))
+        with open(self.shot("last"), "wb") as f:
+            f.write(base64.b64decode(last["png"]))
+        with open(self.shot("last"), "rb") as f:
+            self.assertIsNone(self.browser.evaluate("%s(%r, 'canvas')" % (COMPARE, base64.b64encode(f.read()).decode()),
+                                                    await_promise=True))
+
     # --- the DOS folder, the end ---
 
     def test_dropped_file_opens_in_meshview(self):
