@@ -46,6 +46,7 @@ void prepare(int view) {
 }
 
 uint16_t counts[640 * 480];
+uint16_t plain_counts[640 * 480];
 
 }  // namespace
 
@@ -75,6 +76,22 @@ double bench_kernel(int kernel, int view, double* iterations) {
     for (uint16_t c : counts) sum += c;
     *iterations = sum / 1e6;
     return ms;
+}
+
+// The pixels of the 640 x 480 picture of `view` whose count by kernel `kernel` differs from
+// the plain loop's (the page's tests ask this of every kernel).
+int bench_check(int kernel, int view) {
+    prepare(view);
+    int count = 0;
+    const kalderon::NamedKernel* k = kalderon::kernels_here(count);
+    const kalderon::RowWork plain{kalderon::column_x, kalderon::row_y, 640, 0, 480, kLimit, plain_counts};
+    kalderon::count_rows_plain(plain);
+    kalderon::RowWork work = plain;
+    work.counts = counts;
+    k[kernel].count_rows(work);
+    int differ = 0;
+    for (int i = 0; i < 640 * 480; ++i) differ += counts[i] != plain_counts[i];
+    return differ;
 }
 
 // Milliseconds for a whole drawing pass of `view` on mode 12h, with the best kernel, the

@@ -73,7 +73,8 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.base = cdp.serve(SITE)
+        # The page's build folder: the page in site/, the engine's benchmark module in bench/.
+        cls.server, cls.base = cdp.serve(os.path.dirname(os.path.abspath(SITE)))
         cls.browser = cdp.Browser()
 
     @classmethod
@@ -92,7 +93,7 @@ class PageTest(unittest.TestCase):
             q["args"] = args
         if keys is not None:
             q["keys"] = keys
-        self.browser.navigate(self.base + "index.html?" + urllib.parse.urlencode(q, quote_via=urllib.parse.quote))
+        self.browser.navigate(self.base + "site/index.html?" + urllib.parse.urlencode(q, quote_via=urllib.parse.quote))
         self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
 
     def shot(self, name):
@@ -235,6 +236,13 @@ class PageTest(unittest.TestCase):
         self.click("#keybar [data-code=F4]")
         self.assert_canvas_becomes(self.shot("shift"))
 
+    def test_kernels_match_the_plain_loop(self):
+        self.browser.navigate(self.base + "bench/page_bench.html?check")
+        self.browser.wait_for("window.results", timeout=60, what="the kernels' counts")
+        differ = self.browser.evaluate("window.results.differ")
+        self.assertGreaterEqual(len(differ), 4)
+        self.assertEqual([d for d in differ if d[2] != 0], [])
+
     # --- recordings ---
 
     def test_recording_keeps_the_pictures_shown(self):
@@ -297,6 +305,19 @@ class PageTest(unittest.TestCase):
         self.assertIn("lektor ended with exit code 0", status)
         self.browser.evaluate("document.querySelector('#status button').click()")
         self.browser.wait_for("pc.ended === null && pc.stack.length === 1", what="the second run")
+
+    def test_page_screenshot(self):
+        """The whole page in Chromium, written to PC_PAGE_SCREENSHOT when that is set (the
+        README's picture, docs/make_screenshots.sh)."""
+        self.open("kalderon", keys="F4 PgUp PgUp PgUp Left Left Up")
+        self.browser.wait_for("pc.scriptDone", what="the script's end")
+        self.browser.wait_for("document.title.includes('640')")
+        png = base64.b64decode(self.browser.command("Page.captureScreenshot", format="png")["data"])
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        path = os.environ.get("PC_PAGE_SCREENSHOT")
+        if path:
+            with open(path, "wb") as f:
+                f.write(png)
 
     def test_title_names_program_and_mode(self):
         self.open("kalderon", keys="F4")
