@@ -74,17 +74,13 @@ def main():
         print("Processor: %s (%d logical cores); %s, headless, single-threaded page" %
               (processor(), os.cpu_count(), version))
         print()
-        print("| view | kernel | ms (640 x 480 counts) | iterations/s (M) | against plain |")
+        print("| view | kernel | ms (640 x 480 counts) | iterations/s (M) | against plain, same turn |")
         print("|---|---|---|---|---|")
-        plain = {}
         for e in k["kernels"]:
             rate = e["iterations"] / (e["ms"] / 1000)
-            if e["name"] == "plain":
-                plain[e["view"]] = rate
-            print("| %s | %s | %.1f | %.0f | %.2f× |" % (VIEWS[e["view"]], e["name"], e["ms"], rate,
-                                                         rate / plain[e["view"]]))
+            print("| %s | %s | %.1f | %.0f | %.2f× |" % (VIEWS[e["view"]], e["name"], e["ms"], rate, e["ratio"]))
         print()
-        print("| view | drawing pass, 640 × 480 × 16 (ms) |")
+        print("| view | drawing pass, 640 × 480 × 16, best kernel (ms) |")
         print("|---|---|")
         for view, ms in sorted(k["draws"].items()):
             print("| %s | %.1f |" % (VIEWS[int(view)], ms))
