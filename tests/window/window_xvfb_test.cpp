@@ -333,6 +333,36 @@ TEST_F(WindowOnX, LektorFirstPageAndF12Screenshot) {
     child_ = -1;
 }
 
+// tutormenu started directly shows its own window and runs lektor in the folder of the topic
+// files: F12 meanwhile still writes into the folder the menu was started from.
+TEST_F(WindowOnX, F12WhileTheMenuRunsLektorWritesIntoTheStartFolder) {
+    reference("Enter shot:lektor.png Esc Esc", "tutormenu");
+    start({pctest::bin_dir() + "/tutormenu"});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    keys(id, {"Return"});
+    expect_shows(id, dir_ + "/lektor.png");
+
+    keys(id, {"F12"});
+    const std::string shot = dir_ + "/tutormenu-001.png";
+    auto until = Clock::now() + 10s;
+    while (access(shot.c_str(), R_OK) != 0 && Clock::now() < until) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);  // the file is complete
+    auto written = read_png_file(shot);
+    ASSERT_TRUE(written) << "F12 wrote no readable " << shot << "\n" << child_stderr();
+    auto ref = read_png_file(dir_ + "/lektor.png");
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(written->rgb == ref->rgb) << "F12's screenshot differs from pcrun's";
+
+    keys(id, {"Escape"});
+    std::this_thread::sleep_for(300ms);
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    EXPECT_NE(child_stderr().find("screenshot written to " + shot), std::string::npos)
+        << child_stderr();
+    child_ = -1;
+}
+
 // A key already down when the window appears (the Enter that started the program from a
 // shell, a held Esc) is not a press: kalderon stays on its help screen, and the key counts
 // from its next press.
