@@ -34,6 +34,11 @@ bool folder_exists(const char* path) {
 // up to `want` of them, instead of being copied out by the kernel page by page. -1 where the
 // file has data at this place (or cannot tell).
 ssize_t hole_bytes(int fd, uint8_t* buf, size_t want) {
+#ifndef SEEK_DATA
+    // A system that cannot tell holes (the page's files in memory have none).
+    (void)fd, (void)buf, (void)want;
+    return -1;
+#else
     const off_t here = lseek(fd, 0, SEEK_CUR);
     if (here < 0) return -1;
     off_t data = lseek(fd, here, SEEK_DATA);
@@ -43,6 +48,7 @@ ssize_t hole_bytes(int fd, uint8_t* buf, size_t want) {
     if (lseek(fd, here + static_cast<off_t>(n), SEEK_SET) < 0) return -1;
     std::memset(buf, 0, n);
     return static_cast<ssize_t>(n);
+#endif
 }
 
 // Opens `path` for reading and gives its size. Only a regular file is opened: a folder, a
