@@ -49,6 +49,15 @@ uint8_t read_char(MeshInput& in) {
     return in.bytes[in.pos++];
 }
 
+void pass_over(MeshInput& in, uint8_t stop) {
+    if (in.ended) return;
+    if (in.file != nullptr) {
+        pc::text_skip_to(*in.file, stop);
+        return;
+    }
+    while (in.pos < in.size && in.bytes[in.pos] != stop && in.bytes[in.pos] != kEndOfText) ++in.pos;
+}
+
 uint8_t peek_char(MeshInput& in) {
     if (at_end(in)) return kEndOfText;
     if (in.file != nullptr) return pc::text_peek(*in.file);

@@ -30,5 +30,8 @@ MeshInput memory_input(const uint8_t* bytes, size_t size);
 uint8_t read_char(MeshInput& in);
 // The next byte without taking it; 1Ah at the end.
 uint8_t peek_char(MeshInput& in);
+// Takes every byte before the next `stop` (or 1Ah, or the end), as read_char would one by
+// one, a block at a time.
+void pass_over(MeshInput& in, uint8_t stop);
 
 }  // namespace meshview

@@ -82,11 +82,13 @@ uint8_t read_face(MeshInput& in, Face* slot) {
 }  // namespace
 
 void skip_line(MeshInput& in) {
+    pass_over(in, kCR);
     while (!in.ended && read_char(in) != kCR) {
     }
 }
 
 void skip_to_colon(MeshInput& in) {
+    pass_over(in, ':');
     while (!in.ended && read_char(in) != ':') {
     }
 }

@@ -1,7 +1,9 @@
 #include "meshview/number_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 namespace meshview {
@@ -79,8 +81,17 @@ double text_to_real(const NumberText& n) {
     // The text is well formed; from_chars takes no leading "+".
     if (*begin == '+') ++begin;
     double value = 0.0;
+#if defined(__cpp_lib_to_chars)
     std::from_chars_result r = std::from_chars(begin, end, value);
     if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) return 0.0;
+#else
+    // A standard library without from_chars for reals (the page's): strtod on the same
+    // well-formed, zero-ended text, in the "C" locale the programs never leave.
+    char* stop = nullptr;
+    errno = 0;
+    value = std::strtod(begin, &stop);
+    if (errno == ERANGE || stop != end || !std::isfinite(value)) return 0.0;
+#endif
     return value;
 }
 

@@ -37,7 +37,9 @@ uint16_t dos_error_from_errno(int error, const char* path);
 // Reading when no byte is left gives 1Ah and does not move on; the look-ahead shows the end
 // of the file when no byte is left or the next byte is 1Ah. Only regular files open (anything
 // else that exists is "access denied"), and reading stops at the size the file had when it
-// was opened, so a file that grows while it is read still ends.
+// was opened, so a file that grows while it is read still ends. The file is read a large
+// block at a time and the byte reads below take a byte of the block in place, so that a file
+// of gigabytes is read at the speed of memory.
 struct TextFile {
     int fd = -1;
     uint16_t error = 0;   // the DOS error of the last failed operation, 0 when none
@@ -45,17 +47,29 @@ struct TextFile {
     size_t len = 0;       // bytes in buf
     bool at_end = false;  // no byte is left after buf
     uint64_t left = 0;    // bytes of the size found at the open not yet read into buf
-    uint8_t buf[4096];
+    uint8_t buf[1 << 20];
 };
 
 // Opens `path` for reading only. Returns 0 or the DOS error number.
 uint16_t text_open(TextFile& f, const char* path);
+// The next block into buf once it is used up (pos == len): len is 0 after it when no byte
+// is left. A failed read sets f.error.
+void text_fill(TextFile& f);
 // The next byte, taken; 1Ah when no byte is left. A failed read sets f.error and gives 1Ah.
-uint8_t text_read(TextFile& f);
+inline uint8_t text_read(TextFile& f) {
+    if (f.pos == f.len) text_fill(f);
+    return f.pos < f.len ? f.buf[f.pos++] : 0x1A;
+}
 // The next byte without taking it; 1Ah when no byte is left.
-uint8_t text_peek(TextFile& f);
+inline uint8_t text_peek(TextFile& f) {
+    if (f.pos == f.len) text_fill(f);
+    return f.pos < f.len ? f.buf[f.pos] : 0x1A;
+}
 // True when no byte is left or the next byte is 1Ah.
-bool text_eof(TextFile& f);
+inline bool text_eof(TextFile& f) { return text_peek(f) == 0x1A; }
+// Takes every byte up to the next `stop` or 1Ah (left to be read) or the end, as text_read
+// would one by one, but a block at a time.
+void text_skip_to(TextFile& f, uint8_t stop);
 void text_close(TextFile& f);
 
 // The size of a file in bytes, opened without write access (a regular file only, as for

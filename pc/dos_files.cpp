@@ -14,8 +14,6 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kEndOfFile = 0x1A;
-
 // True when the folder part of `path` names an existing folder (no folder part: the
 // current one).
 bool folder_exists(const char* path) {
@@ -32,25 +30,25 @@ bool folder_exists(const char* path) {
     return stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void fill(TextFile& f) {
-    f.pos = 0;
-    f.len = 0;
-    if (f.at_end || f.fd < 0 || f.left == 0) {
-        f.at_end = true;
-        return;
-    }
-    const size_t want = f.left < sizeof f.buf ? static_cast<size_t>(f.left) : sizeof f.buf;
-    ssize_t n;
-    do {
-        n = read(f.fd, f.buf, want);
-    } while (n < 0 && errno == EINTR);
-    if (n > 0) {
-        f.len = static_cast<size_t>(n);
-        f.left -= static_cast<uint64_t>(n);
-    } else {
-        if (n < 0) f.error = dos_error_from_errno(errno, nullptr);
-        f.at_end = true;
-    }
+// A hole of a sparse file (a stretch never written) reads as zero bytes: put into `buf` here,
+// up to `want` of them, instead of being copied out by the kernel page by page. -1 where the
+// file has data at this place (or cannot tell).
+ssize_t hole_bytes(int fd, uint8_t* buf, size_t want) {
+#ifndef SEEK_DATA
+    // A system that cannot tell holes (the page's files in memory have none).
+    (void)fd, (void)buf, (void)want;
+    return -1;
+#else
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here < 0) return -1;
+    off_t data = lseek(fd, here, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) data = here + static_cast<off_t>(want);  // a hole to the end
+    if (data <= here) return -1;
+    const size_t n = static_cast<size_t>(data - here) < want ? static_cast<size_t>(data - here) : want;
+    if (lseek(fd, here + static_cast<off_t>(n), SEEK_SET) < 0) return -1;
+    std::memset(buf, 0, n);
+    return static_cast<ssize_t>(n);
+#endif
 }
 
 // Opens `path` for reading and gives its size. Only a regular file is opened: a folder, a
@@ -109,6 +107,26 @@ uint16_t dos_error_from_errno(int error, const char* path) {
     }
 }
 
+void text_skip_to(TextFile& f, uint8_t stop) {
+    for (;;) {
+        if (f.pos == f.len) {
+            text_fill(f);
+            if (f.len == 0) return;
+        }
+        const uint8_t* from = f.buf + f.pos;
+        const size_t n = f.len - f.pos;
+        const void* at = std::memchr(from, stop, n);
+        const size_t before = at != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(at) - from) : n;
+        const void* end = std::memchr(from, 0x1A, before);
+        if (end != nullptr) {
+            f.pos += static_cast<size_t>(static_cast<const uint8_t*>(end) - from);
+            return;
+        }
+        f.pos += before;
+        if (at != nullptr) return;
+    }
+}
+
 uint16_t text_open(TextFile& f, const char* path) {
     f.pos = f.len = 0;
     f.left = 0;
@@ -118,17 +136,27 @@ uint16_t text_open(TextFile& f, const char* path) {
     return f.error;
 }
 
-uint8_t text_read(TextFile& f) {
-    if (f.pos == f.len) fill(f);
-    return f.pos < f.len ? f.buf[f.pos++] : kEndOfFile;
+void text_fill(TextFile& f) {
+    f.pos = 0;
+    f.len = 0;
+    if (f.at_end || f.fd < 0 || f.left == 0) {
+        f.at_end = true;
+        return;
+    }
+    const size_t want = f.left < sizeof f.buf ? static_cast<size_t>(f.left) : sizeof f.buf;
+    ssize_t n = hole_bytes(f.fd, f.buf, want);
+    while (n < 0) {
+        n = read(f.fd, f.buf, want);
+        if (n >= 0 || errno != EINTR) break;
+    }
+    if (n > 0) {
+        f.len = static_cast<size_t>(n);
+        f.left -= static_cast<uint64_t>(n);
+    } else {
+        if (n < 0) f.error = dos_error_from_errno(errno, nullptr);
+        f.at_end = true;
+    }
 }
-
-uint8_t text_peek(TextFile& f) {
-    if (f.pos == f.len) fill(f);
-    return f.pos < f.len ? f.buf[f.pos] : kEndOfFile;
-}
-
-bool text_eof(TextFile& f) { return text_peek(f) == kEndOfFile; }
 
 void text_close(TextFile& f) {
     if (f.fd >= 0) close(f.fd);

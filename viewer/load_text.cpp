@@ -48,8 +48,14 @@ LoadStatus read_text(const char* name) {
         } else {
             append(slot, byte);
         }
-        const uint8_t next = pc::text_peek(text_file);
-        const bool at_end = pc::text_eof(text_file);
+        uint8_t next = pc::text_peek(text_file);
+        bool at_end = pc::text_eof(text_file);
+        if (next != kCarriageReturn && !at_end && slot.length == kSlotRoom) {
+            // A full line keeps no more bytes: the rest of it is passed over at once.
+            pc::text_skip_to(text_file, kCarriageReturn);
+            next = pc::text_peek(text_file);
+            at_end = pc::text_eof(text_file);
+        }
         if (text_file.error != 0) {
             load_error = text_file.error;
             return LoadStatus::failed;

@@ -42,6 +42,13 @@ struct KernelList {
             best = count_rows_avx512;
         }
 #endif
+#ifdef KALDERON_HAVE_SIMD128_KERNELS
+        // A module with SIMD instructions only loads where the engine has them.
+        add("simd128", count_rows_simd128);
+        add("simd128 12 lanes", count_rows_simd128_6);
+        add("simd128 4 lanes", count_rows_simd128_2);
+        best = count_rows_simd128;
+#endif
     }
 };
 

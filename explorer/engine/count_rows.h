@@ -41,6 +41,14 @@ void count_rows_avx2_as_avx512_32(const RowWork& work);
 void count_rows_avx2_as_avx512_narrow(const RowWork& work);
 #endif
 
+#ifdef KALDERON_HAVE_SIMD128_KERNELS
+// The same lane kernel in WebAssembly's 128-bit vectors: 8 lanes in four vectors, and 12 in
+// six and 4 in two for comparison.
+void count_rows_simd128(const RowWork& work);
+void count_rows_simd128_6(const RowWork& work);
+void count_rows_simd128_2(const RowWork& work);
+#endif
+
 struct NamedKernel {
     const char* name;
     CountRows count_rows;

@@ -24,6 +24,9 @@ void set_helper_threads(int count) { chosen_helpers = count; }
 
 int helper_threads() {
     if (chosen_helpers >= 0) return chosen_helpers;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;  // a page without threads: the drawing pass works out every row itself
+#endif
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? static_cast<int>(cores - 1) : 0;
 }

@@ -45,6 +45,10 @@ bool lock_within(Machine& m, int ms);
 void wake(uint32_t* word);
 // Sleeps until `word` no longer holds `seen`, a wake, or `ms` milliseconds have passed.
 void wait(uint32_t* word, uint32_t seen, int ms);
+// Where the host shares the program's thread (the page), `turn` lets it act on what the
+// program reported (a key script's answers); it is called before every wait. Natively the
+// host runs beside the program and this does nothing.
+void set_host_turn(void (*turn)());
 // A program busy without waiting (a drawing pass asking whether a key is waiting) lets the
 // host show its pictures and take keys; free where the host runs beside the program.
 void let_host_run();

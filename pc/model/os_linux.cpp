@@ -162,6 +162,8 @@ void wait(uint32_t* word, uint32_t seen, int ms) {
     syscall(SYS_futex, word, FUTEX_WAIT, seen, &timeout, nullptr, 0);
 }
 
+void set_host_turn(void (*)()) {}
+
 void let_host_run() {}
 
 uint64_t now_ns() { return monotonic_ns(); }

@@ -25,6 +25,8 @@ void drive_by_script(Machine& m, bool on) {
     if (!on) signal_change(m);
 }
 
+bool driven_by_script(const Machine& m) { return m.runner.scripted != 0; }
+
 void count_to_report(Machine& m, int32_t polls, int32_t frames) {
     m.runner.poll_countdown = polls;
     m.runner.frame_countdown = frames;

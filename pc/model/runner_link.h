@@ -42,6 +42,7 @@ void record_every_frame(Machine& m);
 // While `on`, programs report and wait for answers; off, the person at the display types
 // and every waiting report goes on unanswered.
 void drive_by_script(Machine& m, bool on);
+bool driven_by_script(const Machine& m);
 // The next reports of a key test and of a retrace start: at the `polls`-th key-waiting test
 // and the `frames`-th retrace start from now (-1: none).
 void count_to_report(Machine& m, int32_t polls, int32_t frames);

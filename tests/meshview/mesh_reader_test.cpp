@@ -64,6 +64,16 @@ TEST(MeshReader, SampleFileFillsExactlyTheTables) {
     for (int k = 3; k < meshview::kMeshSlots; ++k) ASSERT_TRUE(slot_is_clear(k)) << k;
 }
 
+// Lines of megabytes before the counts are passed over as the reader skips any line.
+TEST(MeshReader, LongLinesAreSkippedWhole) {
+    std::string path = temp_file("long.asc", std::string(3 << 20, 'x') + sample_mesh());
+    meshview::clear_mesh();
+    ASSERT_EQ(meshview::load_mesh(path.c_str()), 0);
+    EXPECT_EQ(meshview::vertex_count, 3);
+    EXPECT_EQ(meshview::face_count, 1);
+    expect_vertex(2, 0, 50, 10);
+}
+
 TEST(MeshReader, FileThatCannotBeOpenedOrReadGivesItsDosError) {
     meshview::clear_mesh();
     EXPECT_EQ(meshview::load_mesh("/nonexistent-folder-of-meshes/none.asc"), 3);

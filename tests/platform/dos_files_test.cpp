@@ -34,6 +34,8 @@ std::string load(pc::TextFile& f) {
 TEST_F(DosFilesTest, EndOfFileRule) {
     std::string big(10000, 'b');
     big[6000] = '\x1A';
+    std::string huge(3 << 20, 'h');  // more than one block of the reading
+    huge[(5 << 20) / 2] = '\x1A';
     struct Case {
         const char* name;
         std::string bytes;
@@ -47,6 +49,7 @@ TEST_F(DosFilesTest, EndOfFileRule) {
         {"1Ah first and last", "\x1A" "c\x1A", "\x1A" "c", false},
         {"empty file", "", "\x1A", true},
         {"1Ah beyond the first buffer", big, big.substr(0, 6000), false},
+        {"1Ah beyond the first block", huge, huge.substr(0, (5 << 20) / 2), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +150,79 @@ TEST_F(DosFilesTest, ReadingStopsAtTheSizeTheOpenFound) {
     { std::ofstream(path, std::ios::binary | std::ios::app) << std::string(3000, 'b'); }
     EXPECT_EQ(load(f), std::string(5000, 'a'));
     EXPECT_EQ(f.error, 0);
+    pc::text_close(f);
+}
+
+// The read system calls and the bytes they copied so far in this process.
+struct ReadCounts {
+    long calls = 0, bytes = 0;
+};
+ReadCounts read_counts() {
+    std::ifstream io("/proc/self/io");
+    ReadCounts c;
+    std::string name;
+    long value = 0;
+    while (io >> name >> value) {
+        if (name == "syscr:") c.calls = value;
+        if (name == "rchar:") c.bytes = value;
+    }
+    return c;
+}
+
+// Skipping to a byte takes what text_read would have taken one by one, across blocks, and
+// stops in front of the byte, in front of a 1Ah before it, or at the end.
+TEST_F(DosFilesTest, SkippingStopsInFrontOfTheByteOrTheMark) {
+    const std::string far(3 << 20, 'f');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string rest;  // what is read after the skip to '\r'
+    };
+    const Case cases[] = {
+        {"in the first block", "abc\r\nd", "\r\nd"},
+        {"blocks further on", far + "\r\nz", "\r\nz"},
+        {"a mark before it", far + "\x1A\r", ""},
+        {"no such byte", far, ""},
+        {"at once", "\rx", "\rx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::TextFile f;
+        ASSERT_EQ(pc::text_open(f, file("s", c.bytes).c_str()), 0);
+        pc::text_skip_to(f, '\r');
+        std::string rest;
+        while (!pc::text_eof(f)) rest += static_cast<char>(pc::text_read(f));
+        EXPECT_EQ(rest, c.rest);
+        EXPECT_EQ(f.error, 0);
+        pc::text_close(f);
+    }
+}
+
+// A big file is read a large block at a time, and the holes of a sparse one are not copied
+// out of the kernel at all: a 256 MiB file whose only data lies at 200 MiB.
+TEST_F(DosFilesTest, ABigSparseFileIsReadInFewLargeBlocks) {
+    const std::string path = dir_ + "/sparse";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(200 << 20);
+        out << "data\x1A";
+    }
+    ASSERT_EQ(truncate(path.c_str(), off_t{256} << 20), 0);
+    static pc::TextFile f;
+    ASSERT_EQ(pc::text_open(f, path.c_str()), 0);
+    const ReadCounts before = read_counts();
+    long zeros = 0;
+    std::string text;
+    while (!pc::text_eof(f)) {
+        const uint8_t b = pc::text_read(f);
+        if (b == 0) ++zeros;
+        else text += static_cast<char>(b);
+    }
+    const ReadCounts after = read_counts();
+    EXPECT_EQ(zeros, 200l << 20);
+    EXPECT_EQ(text, "data");
+    EXPECT_LE(after.calls - before.calls, 8) << "read calls";
+    EXPECT_LE(after.bytes - before.bytes, 2l << 20) << "bytes copied by read";
     pc::text_close(f);
 }
 

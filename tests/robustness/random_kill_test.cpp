@@ -3,7 +3,8 @@
 // processes of a pcrun that was killed), and nothing of a run may be left behind.
 //
 // PC_RANDOM_KILLS sets the number of runs (default 50), PC_RANDOM_KILL_SEED the seed (default
-// a random one, printed with any failure).
+// a random one, printed with any failure). The runs are shared among kBatches tests, each
+// from the seed plus its number, so that CTest runs them side by side.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@ constexpr int kTimeoutSeconds = 20;                // pcrun's --timeout for ever
 constexpr auto kRunnerLimit = std::chrono::seconds(kTimeoutSeconds + 5);
 constexpr auto kOrphanLimit = std::chrono::seconds(5);  // a killed pcrun's processes
 constexpr int kMaxHangs = 3;  // stop early: each hang costs its whole time-out
+constexpr int kBatches = 5;
 
 enum class Victim { program, child, runner };
 
@@ -237,15 +239,19 @@ std::string read_text(const std::string& path) {
     return s.str();
 }
 
-TEST(RandomKills, EverySurvivorEndsWithinItsTimeout) {
+class RandomKills : public testing::TestWithParam<int> {};
+
+TEST_P(RandomKills, EverySurvivorEndsWithinItsTimeout) {
     const char* runs_text = std::getenv("PC_RANDOM_KILLS");
-    const int runs = runs_text != nullptr && *runs_text != '\0' ? std::atoi(runs_text) : 50;
+    const int all_runs = runs_text != nullptr && *runs_text != '\0' ? std::atoi(runs_text) : 50;
+    const int batch = GetParam();
+    const int runs = all_runs / kBatches + (batch < all_runs % kBatches ? 1 : 0);
     const char* seed_text = std::getenv("PC_RANDOM_KILL_SEED");
     const unsigned seed = seed_text != nullptr && *seed_text != '\0'
                               ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10))
                               : std::random_device{}();
     SCOPED_TRACE("PC_RANDOM_KILL_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
+    std::mt19937 random(seed + static_cast<unsigned>(batch));
     const std::vector<Scenario> all = scenarios();
     const std::string dir = pctest::make_temp_dir();
     int hangs = 0, landed = 0;
@@ -263,5 +269,7 @@ TEST(RandomKills, EverySurvivorEndsWithinItsTimeout) {
     EXPECT_EQ(hangs, 0);
     std::printf("%d runs, %d kills of a living process, %d hangs\n", runs, landed, hangs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Batches, RandomKills, testing::Range(0, kBatches));
 
 }  // namespace

@@ -154,8 +154,11 @@ TEST(TerminalOnPty, LateAndAbsentAnswersAreNoKeysAndCostNoWait) {
 // A terminal that stops reading while meshview turns its torus, then reads again: the machine
 // runs on all the while (its screenshots at retrace counts keep coming), what the front end
 // wrote meanwhile is no more than the terminal holds and about one picture (frames skipped, not
-// queued), and once reading resumes the pictures go on with new frames of the torus.
-TEST(TerminalOnPty, BackedUpTerminalSkipsFramesAndBlocksNothing) {
+// queued), and once reading resumes the pictures go on with new frames of the torus. In sixel
+// and in the kitty protocol, a test each.
+class BackedUpTerminal : public testing::TestWithParam<const char*> {};
+
+TEST_P(BackedUpTerminal, SkipsFramesAndBlocksNothing) {
     for (const char* p : {"pcrun", "meshview"}) {
         if (!built(p)) FAIL() << p << " is missing from the build";
     }
@@ -181,72 +184,73 @@ TEST(TerminalOnPty, BackedUpTerminalSkipsFramesAndBlocksNothing) {
     for (int i = 0; i < 500; ++i) script += "frame:20 shot:" + dir + "/shot.json ";
     auto shots_taken = [&] { return std::filesystem::exists(dir + "/shot.json") ? std::filesystem::last_write_time(dir + "/shot.json") : std::filesystem::file_time_type{}; };
 
-    for (const char* kind : {"sixel", "kitty"}) {
-        SCOPED_TRACE(kind);
-        auto pictures = [&](const std::string& out) {
-            return std::string(kind) == "sixel" ? termtest::sixel_pictures(out) : termtest::kitty_pictures(out);
-        };
-        std::filesystem::remove(dir + "/shot.json");
-        PtyTerminal term;
-        ASSERT_TRUE(term.start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--keys", script, "--",
-                                pctest::bin_dir() + "/meshview", "torus.asc"},
-                               dir, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_SCALE=integer",  // 1:1
-                                     std::string("PC_TERMINAL_GRAPHICS=") + kind}));
-        ASSERT_TRUE(term.wait_for([&](const std::string& o) { return pictures(o).size() >= 3; }, 30s))
-            << "no pictures: " << term.output().size() << " bytes: " << term.output().substr(0, 400);
+    const char* kind = GetParam();
+    auto pictures = [&](const std::string& out) {
+        return std::string(kind) == "sixel" ? termtest::sixel_pictures(out) : termtest::kitty_pictures(out);
+    };
+    std::filesystem::remove(dir + "/shot.json");
+    PtyTerminal term;
+    ASSERT_TRUE(term.start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--keys", script, "--",
+                            pctest::bin_dir() + "/meshview", "torus.asc"},
+                           dir, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_SCALE=integer",  // 1:1
+                                 std::string("PC_TERMINAL_GRAPHICS=") + kind}));
+    ASSERT_TRUE(term.wait_for([&](const std::string& o) { return pictures(o).size() >= 3; }, 30s))
+        << "no pictures: " << term.output().size() << " bytes: " << term.output().substr(0, 400);
 
-        term.pause_reading();
-        // The machine runs on: new screenshots while nothing is read.
-        const auto before = shots_taken();
-        bool ran_on = false;
-        for (int i = 0; i < 2 && !ran_on; ++i) {
-            std::this_thread::sleep_for(1s);
-            ran_on = shots_taken() != before;
-        }
-        std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(ran_on) << "no screenshot while the terminal did not read";
-        const size_t resumed_at = term.output().size();
-        term.resume_reading();
-        std::this_thread::sleep_for(1500ms);
-
-        const std::string out = term.output();
-        const auto chunks = term.chunks();
-        // What came at once on reading again: everything the front end wrote while nothing
-        // was read. Its next picture comes only a tick later.
-        size_t burst_end = resumed_at;
-        PtyTerminal::Clock::time_point last{};
-        for (const PtyTerminal::Chunk& c : chunks) {
-            if (c.offset < resumed_at) continue;
-            if (last != PtyTerminal::Clock::time_point{} && c.at - last > 5ms) break;
-            last = c.at;
-            burst_end = c.offset;
-        }
-        for (const PtyTerminal::Chunk& c : chunks) {
-            if (c.offset > burst_end) {
-                burst_end = c.offset;
-                break;
-            }
-        }
-        const auto all = pictures(out);
-        size_t largest = 0;
-        for (size_t i = 1; i < all.size(); ++i) largest = std::max(largest, all[i].end - all[i - 1].end);
-        EXPECT_LE(burst_end - resumed_at, capacity + 2 * largest)
-            << "written while nothing was read: " << burst_end - resumed_at << " bytes; the terminal holds "
-            << capacity << ", a picture is up to " << largest;
-        // New frames after that, the last one not any shown before.
-        std::vector<const termtest::StreamPicture*> old, fresh;
-        for (const auto& p : all) (p.end <= burst_end ? old : fresh).push_back(&p);
-        ASSERT_GE(fresh.size(), 2u) << "no new pictures after reading again";
-        const pctest::Image& latest = fresh.back()->pixels;
-        for (const auto* p : old) EXPECT_NE(p->pixels.rgb, latest.rgb) << "an old frame shown last";
-        EXPECT_EQ(latest.width, 640);
-        const int red = red_pixels(latest);
-        EXPECT_TRUE(red > want_red * 7 / 10 && red < want_red * 13 / 10) << red << " red pixels where pcrun's frame has " << want_red;
-
-        // And it ends at a key, as ever.
-        term.write(" ");
-        EXPECT_EQ(term.wait_for_end(20s), 0);
+    term.pause_reading();
+    // The machine runs on: new screenshots while nothing is read.
+    const auto before = shots_taken();
+    bool ran_on = false;
+    for (int i = 0; i < 2 && !ran_on; ++i) {
+        std::this_thread::sleep_for(1s);
+        ran_on = shots_taken() != before;
     }
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(ran_on) << "no screenshot while the terminal did not read";
+    const size_t resumed_at = term.output().size();
+    term.resume_reading();
+    std::this_thread::sleep_for(1500ms);
+
+    const std::string out = term.output();
+    const auto chunks = term.chunks();
+    // What came at once on reading again: everything the front end wrote while nothing
+    // was read. Its next picture comes only a tick later.
+    size_t burst_end = resumed_at;
+    PtyTerminal::Clock::time_point last{};
+    for (const PtyTerminal::Chunk& c : chunks) {
+        if (c.offset < resumed_at) continue;
+        if (last != PtyTerminal::Clock::time_point{} && c.at - last > 5ms) break;
+        last = c.at;
+        burst_end = c.offset;
+    }
+    for (const PtyTerminal::Chunk& c : chunks) {
+        if (c.offset > burst_end) {
+            burst_end = c.offset;
+            break;
+        }
+    }
+    const auto all = pictures(out);
+    size_t largest = 0;
+    for (size_t i = 1; i < all.size(); ++i) largest = std::max(largest, all[i].end - all[i - 1].end);
+    EXPECT_LE(burst_end - resumed_at, capacity + 2 * largest)
+        << "written while nothing was read: " << burst_end - resumed_at << " bytes; the terminal holds "
+        << capacity << ", a picture is up to " << largest;
+    // New frames after that, the last one not any shown before.
+    std::vector<const termtest::StreamPicture*> old, fresh;
+    for (const auto& p : all) (p.end <= burst_end ? old : fresh).push_back(&p);
+    ASSERT_GE(fresh.size(), 2u) << "no new pictures after reading again";
+    const pctest::Image& latest = fresh.back()->pixels;
+    for (const auto* p : old) EXPECT_NE(p->pixels.rgb, latest.rgb) << "an old frame shown last";
+    EXPECT_EQ(latest.width, 640);
+    const int red = red_pixels(latest);
+    EXPECT_TRUE(red > want_red * 7 / 10 && red < want_red * 13 / 10) << red << " red pixels where pcrun's frame has " << want_red;
+
+    // And it ends at a key, as ever.
+    term.write(" ");
+    EXPECT_EQ(term.wait_for_end(20s), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BackedUpTerminal, testing::Values("sixel", "kitty"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

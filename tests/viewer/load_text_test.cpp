@@ -62,6 +62,10 @@ std::vector<LoadCase> load_cases() {
         {"lone_cr_ends_a_line", "a\rb\rc", LoadStatus::complete, 4, {"a", "\rb", "\rc"}},
         {"leading_empty_line", "\r\nabc\r\n", LoadStatus::complete, 3, {"\r\nabc", "\r\n"}},
         {"empty_line_inside", "a\r\n\r\nb", LoadStatus::complete, 4, {"a", "\r\n", "\r\nb"}},
+        {"line_of_megabytes_passed_over", std::string(3 << 20, 'a') + "\tb\r\nc", LoadStatus::complete, 3,
+         {std::string(80, 'a'), "\r\nc"}},
+        {"mark_far_into_a_full_line", std::string(2 << 20, 'a') + "\x1A\r\nc", LoadStatus::complete, 2,
+         {std::string(80, 'a')}},
         {"colour_switches_stored", "\xB0" "abc\xB4" "def\xAF\xB1\xB2", LoadStatus::complete, 2,
          {"\xB0" "abc\xB4" "def\xAF\xB1\xB2"}},
     };

@@ -1,0 +1,58 @@
+# The four programs as modules of one browser page, in build-web/site/ with the page, the
+# topic files and the sample meshes: `./run web` makes it (emcmake), any static web server
+# serves it. Single-threaded: the page needs no special headers.
+# A native build of the same tree: its make_font makes the glyph tables, its pcrun and
+# programs give the pictures the page's tests compare with.
+set(PC_NATIVE_BUILD "" CACHE PATH "A native build folder of this tree")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+set(CMAKE_EXECUTABLE_SUFFIX ".js")
+
+# One thread: the engine's helper threads are not started in the page.
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+# The programs show on the page (host/web).
+set(PC_PROGRAM_FRONT_END host_page)
+add_subdirectory(pc)
+add_subdirectory(host)
+add_subdirectory(explorer)
+add_subdirectory(meshview)
+add_subdirectory(viewer)
+add_subdirectory(menu)
+add_subdirectory(data)
+foreach(program kalderon meshview lektor tutormenu)
+  pc_page_program(${program})
+endforeach()
+
+# The page itself, and the list of the files of its DOS folder.
+get_directory_property(PC_DOS_FILES DIRECTORY ${PROJECT_SOURCE_DIR}/data DEFINITION TOPIC_FILES)
+list(JOIN PC_DOS_FILES "\", \"" PC_DOS_FILE_LIST)
+file(WRITE ${CMAKE_BINARY_DIR}/dos_files.json.in "[\"${PC_DOS_FILE_LIST}\"]\n")
+configure_file(${CMAKE_BINARY_DIR}/dos_files.json.in ${CMAKE_BINARY_DIR}/site/dos_files.json COPYONLY)
+file(GLOB PC_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/page/*)
+set(PC_PAGE_OUTPUTS)
+foreach(file ${PC_PAGE_FILES})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${CMAKE_BINARY_DIR}/site/${name}
+    DEPENDS ${file}
+    COMMENT "Copying ${name}")
+  list(APPEND PC_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/site/${name})
+endforeach()
+add_custom_target(page ALL DEPENDS ${PC_PAGE_OUTPUTS})
+
+# The page in headless Chromium against pcrun's pictures (tests/web/page_test.py), in groups
+# that run side by side.
+enable_testing()
+set(PC_PAGE_TEST ${PROJECT_SOURCE_DIR}/tests/web/page_test.py ${CMAKE_BINARY_DIR}/site ${PC_NATIVE_BUILD}/bin)
+function(pc_page_test name)
+  set(selection)
+  foreach(pattern ${ARGN})
+    list(APPEND selection -k ${pattern})
+  endforeach()
+  add_test(NAME page_${name} COMMAND /usr/bin/python3 ${PC_PAGE_TEST} ${selection})
+  set_tests_properties(page_${name} PROPERTIES TIMEOUT 240)
+endfunction()
+pc_page_test(kalderon kalderon)
+pc_page_test(meshview meshview)
+pc_page_test(texts lektor tutormenu)
+pc_page_test(input typed key_bar browser_keys program_end title)

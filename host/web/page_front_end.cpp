@@ -1,0 +1,224 @@
+// The page's front end: the machine shown in the page's canvas, keys from the page, and a key
+// script (the page's &keys=) played as pcrun plays it.
+//
+// The page (page/pc_page.js) calls the functions below on the instance in the foreground:
+// the first program's, or its child's while that runs. Every instance plays the key script
+// for as long as it is in the foreground: a parent hands the steps not yet taken to its
+// child and takes back what the child left. While a script plays the machine runs on the
+// virtual clock, as under pcrun; when it has run out the keyboard is the person's and the
+// clock is real.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "host/script_player.h"
+#include "host/web/page_keys.h"
+#include "host/window/window_title.h"
+#include "pc/model/display.h"
+#include "pc/model/front_end.h"
+#include "pc/model/keys.h"
+#include "pc/model/machine.h"
+#include "pc/model/os.h"
+#include "pc/model/render.h"
+#include "pc/model/runner_link.h"
+
+namespace host {
+namespace {
+
+struct Page {
+    pc::Machine* m = nullptr;
+    pc::Screen screen;
+    bool have_snapshot = false;
+    bool cursor_drawn = false;
+    uint32_t rgb[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
+    uint8_t rgba[pc::kMaxScreenWidth * pc::kMaxScreenHeight * 4];
+    std::string title;
+    std::string script_rest;
+    bool script_ended = false;  // told to the page
+    std::unique_ptr<ScriptPlayer> player;
+};
+
+// Never destroyed: the page still reads the last picture after the program has ended.
+Page& g_page = *new Page;
+
+EM_JS(void, page_script_ended, (), {
+    if (Module.pcScriptEnded) Module.pcScriptEnded();
+});
+
+EM_JS(void, page_say, (const char* text), {
+    if (Module.pcSay) Module.pcSay(UTF8ToString(text));
+});
+
+// The script the page was opened with (&keys=), or the rest handed down by the parent.
+EM_JS(char*, page_script_text, (), {
+    const text = Module.pcScript || "";
+    Module.pcScript = "";
+    return allocateUTF8(text);
+});
+
+pc::Machine* machine_here() { return g_page.m; }
+
+// The steps in the key script's own words, for the player that takes them on.
+std::string script_text(const std::vector<ScriptStep>& steps) {
+    std::string out;
+    char token[32];
+    for (const ScriptStep& s : steps) {
+        if (s.trigger == ScriptStep::Trigger::poll) out += "poll:" + std::to_string(s.count) + " ";
+        if (s.trigger == ScriptStep::Trigger::frame) out += "frame:" + std::to_string(s.count) + " ";
+        if (s.kind == ScriptStep::Kind::shot) {
+            out += "shot:" + s.file + " ";
+        } else {
+            std::snprintf(token, sizeof token, "key:%02X:%02X ", s.word & 0xFF, s.word >> 8);
+            out += token;
+        }
+    }
+    return out;
+}
+
+// Plays `text` on the machine from here on; false (and a word on the page) for a bad script.
+bool play_script(pc::Machine& m, const char* text) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    if (!parse_key_script(text, steps, error)) {
+        page_say(("the key script cannot be played: " + error).c_str());
+        return false;
+    }
+    g_page.player = std::make_unique<ScriptPlayer>(std::move(steps), true);
+    set_display(m, pc::DisplayKind::none);  // the virtual clock, as under pcrun
+    pc::MachineLock lock(m);
+    g_page.player->begin(m);
+    return true;
+}
+
+void script_ran_out(pc::Machine& m) {
+    g_page.player.reset();
+    set_display(m, pc::DisplayKind::window);
+    g_page.script_ended = true;
+    page_script_ended();
+}
+
+// The host's turn before each wait of the program: the script answers what it reported.
+void host_turn() {
+    pc::Machine* m = machine_here();
+    if (m == nullptr) {
+        // A child program, at its first wait: it plays what its parent left of the script.
+        m = g_page.m = &pc::machine();
+        char* text = page_script_text();
+        if (pc::driven_by_script(*m)) play_script(*m, text);
+        std::free(text);
+    }
+    if (g_page.player == nullptr || pc::waiting_report(*m) == pc::RunnerReport::none) return;
+    g_page.player->answer(*m);
+    if (!pc::driven_by_script(*m)) script_ran_out(*m);
+}
+
+// Registered in every instance before main runs.
+[[maybe_unused]] const bool g_registered = [] {
+    pc::os::set_host_turn(host_turn);
+    return true;
+}();
+
+}  // namespace
+}  // namespace host
+
+namespace pc {
+
+DisplayKind open_front_end(Machine& m, const char*) {
+    // The page shows the machine: the real clock, unless a key script plays.
+    set_display(m, DisplayKind::window);
+    host::g_page.m = &m;
+    char* text = host::page_script_text();
+    if (text[0] != '\0') host::play_script(m, text);
+    std::free(text);
+    return DisplayKind::window;
+}
+
+void close_front_end(Machine&) {}
+
+}  // namespace pc
+
+using host::g_page;
+
+extern "C" {
+
+// Takes a snapshot when the screen changed (or the cursor's blink phase did) and converts it
+// into RGBA at 1:1. Returns 1 when the picture is new.
+EMSCRIPTEN_KEEPALIVE int pc_page_frame(int cursor_on) {
+    pc::Machine* m = host::machine_here();
+    if (m == nullptr) return 0;
+    pc::Screen& s = g_page.screen;
+    const bool blink_changed = s.text && s.cursor.visible && (cursor_on != 0) != g_page.cursor_drawn;
+    if (g_page.have_snapshot && pc::video_generation(*m) == s.generation && !blink_changed) return 0;
+    pc::take_snapshot(*m, s);
+    g_page.have_snapshot = true;
+    g_page.cursor_drawn = cursor_on != 0;
+    pc::render_rgb(s, g_page.rgb, cursor_on != 0);
+    const int n = s.width * s.height;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t p = g_page.rgb[i];
+        uint8_t* o = g_page.rgba + i * 4;
+        o[0] = static_cast<uint8_t>(p >> 16);
+        o[1] = static_cast<uint8_t>(p >> 8);
+        o[2] = static_cast<uint8_t>(p);
+        o[3] = 255;
+    }
+    g_page.title = host::window_title(s);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_pixels() { return g_page.rgba; }
+EMSCRIPTEN_KEEPALIVE int pc_page_width() { return g_page.screen.width; }
+EMSCRIPTEN_KEEPALIVE int pc_page_height() { return g_page.screen.height; }
+EMSCRIPTEN_KEEPALIVE const char* pc_page_title() { return g_page.title.c_str(); }
+EMSCRIPTEN_KEEPALIVE int pc_page_text_mode() { return g_page.screen.text ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int pc_page_cursor_shown() {
+    return g_page.screen.text && g_page.screen.cursor.visible ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE unsigned pc_page_bells() { return g_page.screen.bells; }
+
+// A key pressed in the page. Returns the page's action (host::PageAction) in bits 0-3 and,
+// in bit 4, whether the page keeps the key from the browser.
+EMSCRIPTEN_KEEPALIVE int pc_page_key(const char* code, const char* key, int modifiers,
+                                     int num_lock, int alt_graph) {
+    pc::Machine* m = host::machine_here();
+    const host::PageKey k = host::page_key_down(code, key, static_cast<uint8_t>(modifiers),
+                                                num_lock != 0, alt_graph != 0);
+    if (k.typed && m != nullptr) pc::push_key(*m, k.word);
+    return static_cast<int>(k.action) | (k.handled ? 16 : 0);
+}
+
+// One character typed on the page's text key; 0 when the code page has no such character.
+EMSCRIPTEN_KEEPALIVE int pc_page_char(const char* utf8) {
+    pc::Machine* m = host::machine_here();
+    const uint16_t word = host::page_char_word(utf8);
+    if (word == 0 || m == nullptr) return 0;
+    pc::push_key(*m, word);
+    return 1;
+}
+
+// The script's steps not yet taken, handed to a child program (and the script taken from
+// here meanwhile); and what the child left, taken back when it has ended.
+EMSCRIPTEN_KEEPALIVE const char* pc_page_script_rest() {
+    g_page.script_rest.clear();
+    if (g_page.player != nullptr) g_page.script_rest = host::script_text(g_page.player->rest());
+    g_page.player.reset();
+    return g_page.script_rest.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void pc_page_script_resume(const char* text) {
+    pc::Machine* m = host::machine_here();
+    if (m == nullptr) return;
+    if (pc::driven_by_script(*m)) {
+        host::play_script(*m, text);
+    } else if (host::g_page.player == nullptr && !host::g_page.script_ended) {
+        host::script_ran_out(*m);  // the child had the rest and handed the keyboard over
+    }
+}
+
+}  // extern "C"

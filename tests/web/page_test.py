@@ -1,0 +1,283 @@
+"""The page in headless Chromium: its canvas against pcrun's PNG shots of the same key script.
+
+    page_test.py SITE NATIVE_BIN [TEST ...]
+
+SITE is the page's folder (build-web/site), NATIVE_BIN the native build's programs and pcrun.
+Each test plays a key script in the page (&keys=) or types it through DevTools input events,
+and compares the pixels with what pcrun --display none shows of the same script.
+"""
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+SITE = NATIVE_BIN = None
+
+# Compares a picture of the page (the canvas, or a shot of the script) with a PNG given as
+# base64: null when equal, else what differs.
+COMPARE = r"""
+(async (png, source) => {
+    const bytes = Uint8Array.from(atob(png), c => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: "image/png"}),
+        {colorSpaceConversion: "none", premultiplyAlpha: "none"});
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const x = c.getContext("2d");
+    x.drawImage(bitmap, 0, 0);
+    const want = x.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let got, width, height;
+    if (source === "canvas") {
+        const s = document.getElementById("screen");
+        width = s.width; height = s.height;
+        got = s.getContext("2d").getImageData(0, 0, width, height).data;
+    } else {
+        const shot = pc.shots[source];
+        if (!shot) return "no shot " + source;
+        width = shot.width; height = shot.height; got = shot.data;
+    }
+    if (width !== bitmap.width || height !== bitmap.height)
+        return "size " + width + "x" + height + ", pcrun's " + bitmap.width + "x" + bitmap.height;
+    let differ = 0, first = -1;
+    for (let i = 0; i < want.length; i += 4) {
+        if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+            if (first < 0) first = i / 4;
+            differ++;
+        }
+    }
+    return differ ? differ + " pixels differ, the first at " + (first % width) + "," + Math.floor(first / width) : null;
+})
+"""
+
+
+def pcrun_shots(program, args, script, folder):
+    """Runs pcrun with `script` (whose shot: names are files in `folder`); returns its code."""
+    r = subprocess.run([os.path.join(NATIVE_BIN, "pcrun"), "--display", "none", "--timeout", "30",
+                        "--keys", script, "--", program] + args,
+                       cwd=NATIVE_BIN, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    return r.returncode
+
+
+def png_base64(path):
+    with open(path, "rb") as f:
+        return base64.b64encode(f.read()).decode()
+
+
+class PageTest(unittest.TestCase):
+    browser = server = base = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server, cls.base = cdp.serve(SITE)
+        cls.browser = cdp.Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.shutdown()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pc-web-shots-")
+
+    def open(self, program, file=None, args=None, keys=None):
+        q = {"run": program}
+        if file:
+            q["file"] = file
+        if args:
+            q["args"] = args
+        if keys is not None:
+            q["keys"] = keys
+        self.browser.navigate(self.base + "index.html?" + urllib.parse.urlencode(q, quote_via=urllib.parse.quote))
+        self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
+
+    def shot(self, name):
+        return os.path.join(self.folder, name + ".png")
+
+    def compare(self, png, source):
+        return self.browser.evaluate("%s(%r, %r)" % (COMPARE, png_base64(png), source), await_promise=True)
+
+    def assert_same(self, png, source):
+        difference = self.compare(png, source)
+        self.assertIsNone(difference, "%s against pcrun's %s" % (source, os.path.basename(png)))
+
+    def assert_canvas_becomes(self, png, timeout=20):
+        """The canvas shows pcrun's picture within `timeout` (the text cursor blinks)."""
+        deadline = time.monotonic() + timeout
+        difference = None
+        while time.monotonic() < deadline:
+            difference = self.compare(png, "canvas")
+            if difference is None:
+                return
+            time.sleep(0.05)
+        self.fail("the canvas against pcrun's %s: %s" % (os.path.basename(png), difference))
+
+    def scripted(self, program, script, shots, file=None, args=None):
+        """Plays `script` (with {name} for each shot's file) in pcrun and in the page; every
+        shot of the page equals pcrun's, and the canvas at the end equals the last one."""
+        names = {n: self.shot(n) for n in shots}
+        text = script.format(**names)
+        argv = ([file] if file else []) + (args.split() if args else [])
+        pcrun_shots(program, argv, text, self.folder)
+        for n, path in names.items():
+            self.assertTrue(os.path.exists(path), "pcrun made no " + n)
+        self.open(program, file, args, text)
+        self.browser.wait_for("pc.scriptDone || pc.ended !== null", timeout=30, what="the script's end")
+        for n, path in names.items():
+            self.browser.wait_for("pc.shots[%r]" % path, what="the page's shot " + n)
+            self.assert_same(path, path)
+        return names
+
+    # --- the key script, as pcrun plays it ---
+
+    def test_kalderon_help_picture_zoom_and_coordinates(self):
+        names = self.scripted("kalderon",
+                              "shot:{help} F4 shot:{picture} PgUp PgUp Right Enter shot:{zoom} Tab shot:{tab}",
+                              ["help", "picture", "zoom", "tab"])
+        self.assert_canvas_becomes(names["tab"])
+
+    def test_kalderon_view_from_the_command_line(self):
+        self.scripted("kalderon", "F4 shot:{view}", ["view"], args="-0.8 -0.6 0.1 0.25")
+
+    def test_meshview_turning_torus_at_two_retraces(self):
+        self.scripted("meshview", "frame:41 shot:{early} frame:80 shot:{late} poll:1 Esc", ["early", "late"],
+                      file="torus.asc")
+
+    def test_lektor_page_and_box(self):
+        names = self.scripted("lektor", "Down Down shot:{page} Enter shot:{box}", ["page", "box"],
+                              file="text03.tp")
+        self.assert_canvas_becomes(names["box"])
+
+    def test_tutormenu_runs_lektor_and_comes_back(self):
+        names = self.scripted("tutormenu", "Down Down Enter Down shot:{lektor} Esc Down shot:{menu}",
+                              ["lektor", "menu"])
+        self.assert_canvas_becomes(names["menu"])
+
+    # --- typed on the keyboard, through DevTools input events ---
+
+    def key(self, code, key="", modifiers=0, text=None):
+        params = dict(type="rawKeyDown" if text is None else "keyDown", code=code, key=key or code,
+                      modifiers=modifiers)
+        if text is not None:
+            params["text"] = text
+        self.browser.command("Input.dispatchKeyEvent", **params)
+        self.browser.command("Input.dispatchKeyEvent", type="keyUp", code=code, key=key or code,
+                             modifiers=modifiers)
+
+    def test_typed_keys_reach_the_same_screens(self):
+        pcrun_shots("kalderon", [], "F4 PgUp Enter shot:%s" % self.shot("zoomed"), self.folder)
+        self.open("kalderon")
+        self.key("F4")
+        self.key("PageUp")
+        self.key("Enter", "Enter", text="\r")
+        self.assert_canvas_becomes(self.shot("zoomed"))
+
+        # meshview's prompt: a name typed as characters; the wire frame turns on the real clock.
+        self.open("meshview")
+        self.browser.wait_for("document.title.includes('text')", what="the prompt")
+        for ch in "torus.asc":
+            self.key("Key" + ch.upper() if ch.isalpha() else "Period", ch, text=ch)
+        self.key("Enter", "Enter", text="\r")
+        self.browser.wait_for("document.title.includes('640')", what="the wire frame")
+
+    def test_browser_keys_are_kept_from_the_browser(self):
+        self.open("lektor", file="text03.tp")
+        kept = self.browser.evaluate("""(() => {
+            const codes = ["F5", "F11", "Backspace", "Tab", "ArrowLeft", "F1"];
+            return codes.map(code => {
+                const e = new KeyboardEvent("keydown", {code, key: code, cancelable: true, bubbles: true,
+                                                        altKey: code === "ArrowLeft"});
+                document.dispatchEvent(e);
+                return e.defaultPrevented;
+            });
+        })()""")
+        self.assertEqual(kept, [True] * 6)
+
+    # --- the key bar, by mouse and by touch ---
+
+    def centre(self, selector):
+        return self.browser.evaluate("""(() => {
+            const r = document.querySelector(%r).getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        })()""" % selector)
+
+    def click(self, selector):
+        x, y = self.centre(selector)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def touch(self, selector):
+        x, y = self.centre(selector)
+        self.browser.command("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.browser.command("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def test_key_bar_by_clicks_and_touches(self):
+        pcrun_shots("lektor", ["text03.tp"], "Down Down Enter shot:%s" % self.shot("box"), self.folder)
+        self.browser.command("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        try:
+            self.open("lektor", file="text03.tp")
+            self.browser.wait_for("pc.frames > 0")
+            self.click("#keybar [data-code=ArrowDown]")
+            self.touch("#keybar [data-code=ArrowDown]")
+            self.click("#keybar [data-code=Enter]")
+            self.assert_canvas_becomes(self.shot("box"))
+        finally:
+            self.browser.command("Emulation.setTouchEmulationEnabled", enabled=False)
+
+        # Shift latched and F4 on kalderon's help screen: the mode list's page for S-F4.
+        pcrun_shots("kalderon", [], "S-F4 shot:%s" % self.shot("shift"), self.folder)
+        self.open("kalderon")
+        self.click("#keybar [data-latch=shift]")
+        self.click("#keybar [data-code=F4]")
+        self.assert_canvas_becomes(self.shot("shift"))
+
+    # --- the DOS folder, the end ---
+
+    def test_dropped_file_opens_in_meshview(self):
+        with open(os.path.join(NATIVE_BIN, "pyramid.asc"), "rb") as f:
+            mesh = base64.b64encode(f.read()).decode()
+        self.open("lektor", file="text01.tp")
+        self.browser.evaluate("""(() => {
+            const bytes = Uint8Array.from(atob(%r), c => c.charCodeAt(0));
+            const t = new DataTransfer();
+            t.items.add(new File([bytes], "mine.asc"));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, bubbles: true, cancelable: true}));
+        })()""" % mesh)
+        self.browser.wait_for("pc.folder.has('mine.asc')", what="the dropped file")
+        self.browser.wait_for("document.querySelector('#status button')", what="the offer to show it")
+        self.browser.evaluate("document.querySelector('#status button').click()")
+        self.browser.wait_for("pc.program === 'meshview'")
+        self.browser.wait_for("document.title.includes('640')", what="the wire frame")
+
+    def test_program_end_is_told_and_offers_another_run(self):
+        self.open("lektor", file="text03.tp", keys="Esc")
+        self.browser.wait_for("pc.ended !== null", what="lektor's end")
+        self.assertEqual(self.browser.evaluate("pc.ended"), 0)
+        status = self.browser.evaluate("document.getElementById('status').textContent")
+        self.assertIn("lektor ended with exit code 0", status)
+        self.browser.evaluate("document.querySelector('#status button').click()")
+        self.browser.wait_for("pc.ended === null && pc.stack.length === 1", what="the second run")
+
+    def test_title_names_program_and_mode(self):
+        self.open("kalderon", keys="F4")
+        self.browser.wait_for("document.title === 'kalderon \u2014 640 \u00d7 480, 16 colours'",
+                              what="the title of the picture")
+
+
+def main():
+    global SITE, NATIVE_BIN
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    SITE, NATIVE_BIN = sys.argv[1], sys.argv[2]
+    argv = [sys.argv[0]] + sys.argv[3:]
+    program = unittest.main(argv=argv, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
