@@ -24,6 +24,13 @@ void fail(const std::string& text) {
 
 namespace {
 
+// A refused command line, thrown from deep in the reading up to read_run_options.
+struct Refused {
+    std::string text;
+};
+
+[[noreturn]] void refuse(const std::string& text) { throw Refused{text}; }
+
 const char kUsage[] =
     "usage: pcrun [options] -- PROGRAM [ARGS...]\n"
     "  --display auto|window|terminal|none    front end (default auto)\n"
@@ -96,27 +103,27 @@ bool parse_seconds(const std::string& text, double& seconds) {
 
 void add_script(RunOptions& o, const std::string& text, const std::string& where) {
     std::string error;
-    if (!parse_key_script(text, o.steps, error)) fail(where + error);
+    if (!parse_key_script(text, o.steps, error)) refuse(where + error);
 }
 
 void set_option(RunOptions& o, const std::string& name, const std::string& value) {
     if (name == "--display") {
         if (value != "auto" && value != "window" && value != "terminal" && value != "none") {
-            fail("--display takes auto, window, terminal or none, not \"" + quoted_text(value) + "\"");
+            refuse("--display takes auto, window, terminal or none, not \"" + quoted_text(value) + "\"");
         }
         o.display = value;
     } else if (name == "--keys") {
         add_script(o, value, "");
     } else if (name == "--keys-file") {
         std::string text, error;
-        if (!read_key_script_file(value, text, error)) fail("--keys-file " + quoted_text(value) + ": " + error);
+        if (!read_key_script_file(value, text, error)) refuse("--keys-file " + quoted_text(value) + ": " + error);
         add_script(o, text, quoted_text(value) + ": ");
     } else if (name == "--shot") {
-        if (!is_screenshot_name(value)) fail("--shot " + quoted_text(value) + ": the file must end in .json, .pgm or .png");
+        if (!is_screenshot_name(value)) refuse("--shot " + quoted_text(value) + ": the file must end in .json, .pgm or .png");
         o.shot = value;
     } else if (name == "--record") {
         if (value.size() <= 4 || value.compare(value.size() - 4, 4, ".gif") != 0) {
-            fail("--record " + quoted_text(value) + ": the file must end in .gif");
+            refuse("--record " + quoted_text(value) + ": the file must end in .gif");
         }
         o.record = value;
     } else if (name == "--transcript") {
@@ -127,17 +134,17 @@ void set_option(RunOptions& o, const std::string& name, const std::string& value
         else if (value == "80286") o.cpu = pc::CpuModel::i80286;
         else if (value == "80386") o.cpu = pc::CpuModel::i80386;
         else if (value == "80386-v86") o.cpu = pc::CpuModel::i80386_v86;
-        else fail("--cpu takes 8086, 80186, 80286, 80386 or 80386-v86, not \"" + quoted_text(value) + "\"");
+        else refuse("--cpu takes 8086, 80186, 80286, 80386 or 80386-v86, not \"" + quoted_text(value) + "\"");
     } else if (name == "--keyboard") {
         if (value == "enhanced") o.enhanced_keyboard = true;
         else if (value == "standard") o.enhanced_keyboard = false;
-        else fail("--keyboard takes enhanced or standard, not \"" + quoted_text(value) + "\"");
+        else refuse("--keyboard takes enhanced or standard, not \"" + quoted_text(value) + "\"");
     } else if (name == "--timeout") {
         if (!parse_seconds(value, o.timeout)) {
-            fail("--timeout takes a positive decimal number of seconds, not \"" + quoted_text(value) + "\"");
+            refuse("--timeout takes a positive decimal number of seconds, not \"" + quoted_text(value) + "\"");
         }
     } else {
-        fail("unknown option " + quoted_text(name) + "\n" + kUsage);
+        refuse("unknown option " + quoted_text(name) + "\n" + kUsage);
     }
 }
 
@@ -162,38 +169,55 @@ bool can_write_later(const std::string& path, std::string& error) {
 
 }  // namespace
 
+OptionsRead read_run_options(int argc, char** argv, RunOptions& o, std::string& error) {
+    o = RunOptions{};
+    try {
+        int i = 1;
+        for (; i < argc; ++i) {
+            std::string arg = argv[i];
+            if (arg == "--") {
+                ++i;
+                break;
+            }
+            if (arg == "--help" || arg == "-h") return OptionsRead::help;
+            if (arg == "--version") return OptionsRead::version;
+            if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;  // the program
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                set_option(o, arg.substr(0, eq), arg.substr(eq + 1));
+                continue;
+            }
+            if (i + 1 >= argc) refuse(quoted_text(arg) + " needs a value\n" + kUsage);
+            set_option(o, arg, argv[++i]);
+        }
+        for (; i < argc; ++i) o.command.emplace_back(argv[i]);
+        if (o.command.empty()) refuse(std::string("no program to run\n") + kUsage);
+        std::string why;
+        if (!o.shot.empty() && !can_write_later(o.shot, why)) {
+            refuse("--shot " + quoted_text(o.shot) + " cannot be written: " + why);
+        }
+    } catch (const Refused& r) {
+        error = r.text;
+        return OptionsRead::refused;
+    }
+    return OptionsRead::run;
+}
+
 RunOptions parse_run_options(int argc, char** argv) {
     RunOptions o;
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (arg == "--help" || arg == "-h") {
+    std::string error;
+    switch (read_run_options(argc, argv, o, error)) {
+        case OptionsRead::help:
             std::fputs(kUsage, stdout);
             std::fputs(kPcrunHelp, stdout);
             std::exit(0);
-        }
-        if (arg == "--version") {
+        case OptionsRead::version:
             std::fputs(kPcrunVersion, stdout);
             std::exit(0);
-        }
-        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;  // the program
-        const size_t eq = arg.find('=');
-        if (eq != std::string::npos) {
-            set_option(o, arg.substr(0, eq), arg.substr(eq + 1));
-            continue;
-        }
-        if (i + 1 >= argc) fail(quoted_text(arg) + " needs a value\n" + kUsage);
-        set_option(o, arg, argv[++i]);
-    }
-    for (; i < argc; ++i) o.command.emplace_back(argv[i]);
-    if (o.command.empty()) fail(std::string("no program to run\n") + kUsage);
-    std::string error;
-    if (!o.shot.empty() && !can_write_later(o.shot, error)) {
-        fail("--shot " + quoted_text(o.shot) + " cannot be written: " + error);
+        case OptionsRead::refused:
+            fail(error);
+        case OptionsRead::run:
+            break;
     }
     return o;
 }

@@ -33,6 +33,11 @@ struct RunOptions {
 // version, and either ends it with 0).
 RunOptions parse_run_options(int argc, char** argv);
 
+// The same without a word or an end: what the command line asks for, the options in `o`, or
+// the reason it is refused in `error`.
+enum class OptionsRead { run, help, version, refused };
+OptionsRead read_run_options(int argc, char** argv, RunOptions& o, std::string& error);
+
 // Reports `text` as pcrun's and ends it with kCannotStart.
 [[noreturn]] void fail(const std::string& text);
 
