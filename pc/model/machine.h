@@ -217,7 +217,8 @@ bool wait_for_change_within(Machine& m, int ms, int lock_ms);
 void wait_for_signal(Machine& m, int ms);
 
 // Keeps `text` (one line, cut to kEndNoteSize - 1 bytes) to be told on standard error when
-// the front end closes (lock held). Notes beyond kEndNotes are dropped.
+// the front end closes (lock held). A note already kept and notes beyond kEndNotes are
+// dropped.
 void add_end_note(Machine& m, const char* text);
 
 // A store into video memory by the program's pixel paths, without the lock (see the lock
