@@ -88,6 +88,7 @@ bool play_script(pc::Machine& m, const char* text) {
     std::string error;
     if (!parse_key_script(text, steps, error)) {
         page_say(("the key script cannot be played: " + error).c_str());
+        page_script_ended();  // the keyboard is the person's from the start
         return false;
     }
     g_page.player = std::make_unique<ScriptPlayer>(std::move(steps), true);

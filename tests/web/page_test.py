@@ -319,6 +319,15 @@ class PageTest(unittest.TestCase):
             with open(path, "wb") as f:
                 f.write(png)
 
+    def test_bad_link_is_told_and_runs_what_it_can(self):
+        self.open("lektor", file="text03.tp", keys="Down F99")
+        self.browser.wait_for("pc.scriptDone", what="the script given up")
+        self.assertIn("the key script cannot be played",
+                      self.browser.evaluate("document.getElementById('status').textContent"))
+        self.open("nosuchprogram")
+        self.browser.wait_for("document.title.startsWith('kalderon')", what="kalderon instead")
+        self.assertIn('no program "nosuchprogram"', self.browser.evaluate("document.getElementById('status').textContent"))
+
     def test_title_names_program_and_mode(self):
         self.open("kalderon", keys="F4")
         self.browser.wait_for("document.title === 'kalderon \u2014 640 \u00d7 480, 16 colours'",

@@ -130,13 +130,13 @@ async function runChild(parent, name, args, at, size) {
     return child.code;
 }
 
-async function runFirst(name, argv, script) {
+async function runFirst(name, argv, script, notice) {
     for (const mod of pc.stack) mod.pcAbandoned = true;
     pc.stack = [];
     pc.program = name;
     pc.ended = null;
     pc.scriptDone = !script;
-    say("");
+    say(notice || "");
     const result = await startInstance(name, argv, null, 1, script);
     pc.stack = [];
     pc.ended = result.code;
@@ -362,8 +362,9 @@ document.getElementById("chooser").addEventListener("submit", e => {
 function startFromUrl() {
     const params = new URLSearchParams(location.search);
     let name = params.get("run") || "kalderon";
+    let notice = "";
     if (!PROGRAMS.includes(name)) {
-        say("no program \"" + name + "\" (" + PROGRAMS.join(", ") + "); running kalderon");
+        notice = "no program \"" + name + "\" (" + PROGRAMS.join(", ") + "); running kalderon";
         name = "kalderon";
     }
     const argv = [];
@@ -372,7 +373,7 @@ function startFromUrl() {
     document.getElementById("program").value = name;
     document.getElementById("file").value = params.get("file") || "";
     document.getElementById("args").value = params.get("args") || "";
-    runFirst(name, argv, params.get("keys") || "");
+    runFirst(name, argv, params.get("keys") || "", notice);
 }
 
 async function start() {
