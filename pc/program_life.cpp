@@ -117,7 +117,7 @@ void start(int argc, char** argv, const char* name) {
 
 void end_program(Machine& m, int code, bool tell_runner) {
     ProgramState& p = program_state();
-    if (p.first && tell_runner) report_exit(m, code);
+    if (p.first && tell_runner) report_exit(m);
     leave_machine(m);
     os::end(code);
 }

@@ -19,10 +19,9 @@ void end_if_quit(Machine& m) {
     if (quit_requested(m) && program_state().started) end_program_on_quit(m);
 }
 
-void report(Machine& m, RunnerReport kind, int32_t value) {
+void report(Machine& m, RunnerReport kind) {
     RunnerLink& link = m.runner;
     link.request = static_cast<uint8_t>(kind);
-    link.request_value = value;
     const uint32_t seq = ++link.request_seq;
     signal_change(m);
     // The runner may also stop scripting (it hands the keyboard to a person) instead of
@@ -45,7 +44,7 @@ void report(Machine& m, RunnerReport kind, int32_t value) {
 void wait_for_key(Machine& m) {
     end_if_quit(m);
     if (m.runner.scripted) {
-        report(m, RunnerReport::key_wait, 0);
+        report(m, RunnerReport::key_wait);
         return;
     }
     if (m.display == DisplayKind::none && program_state().started) no_key_can_come(m);
@@ -56,7 +55,7 @@ void wait_for_key(Machine& m) {
 void report_key_test(Machine& m) {
     os::let_host_run();
     if (m.runner.scripted && m.runner.poll_countdown > 0 && --m.runner.poll_countdown == 0) {
-        report(m, RunnerReport::poll, 0);
+        report(m, RunnerReport::poll);
     }
     end_if_quit(m);
 }
@@ -64,13 +63,13 @@ void report_key_test(Machine& m) {
 void report_retrace_start(Machine& m) {
     if (m.runner.scripted) {
         const bool counted_out = m.runner.frame_countdown > 0 && --m.runner.frame_countdown == 0;
-        if (counted_out || m.runner.every_frame) report(m, RunnerReport::frame, 0);
+        if (counted_out || m.runner.every_frame) report(m, RunnerReport::frame);
     }
     end_if_quit(m);
 }
 
-void report_exit(Machine& m, int code) {
-    if (m.runner.scripted) report(m, RunnerReport::exit, code);
+void report_exit(Machine& m) {
+    if (m.runner.scripted) report(m, RunnerReport::exit);
 }
 
 void write_transcript(const void* bytes, size_t count) {

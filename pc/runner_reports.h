@@ -22,8 +22,8 @@ void wait_for_key(Machine& m);
 void report_key_test(Machine& m);
 // A program reading port 3DAh saw a vertical retrace begin.
 void report_retrace_start(Machine& m);
-// The first program is about to exit with `code` (the runner takes its last screenshot).
-void report_exit(Machine& m, int code);
+// The first program is about to exit (the runner takes its last screenshot).
+void report_exit(Machine& m);
 
 // Every byte that reaches the console or the DOS standard output, in order, as written to
 // the screen (after the line-end translation of the standard output). Called without the

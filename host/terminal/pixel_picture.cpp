@@ -34,13 +34,19 @@ void scale_indices(const uint8_t* indices, int width, int height, const uint8_t 
             continue;
         }
         const uint8_t* from = indices + static_cast<size_t>(y0) * width;
+        const uint8_t* above = y > 0 ? row - out_width : nullptr;
         const bool one_row = y1 == y0 + 1;
         for (int x = 0; x < out_width; ++x) {
-            // A block of one or two pixels takes its first (the other cannot be a line that
-            // stands out from a surface: it is half the block).
+            // A block of two pixels, side by side or one over the other, takes the one that
+            // differs from the pixel made before it (left or above): a line one pixel wide
+            // over a surface stays, wherever it falls.
             const int n = x1[x] - x0[x];
-            if ((n == 1 && (one_row || y1 == y0 + 2)) || (n == 2 && one_row)) {
+            if (n == 1 && one_row) {
                 row[x] = from[x0[x]];
+            } else if ((n == 2 && one_row) || (n == 1 && y1 == y0 + 2)) {
+                const uint8_t a = from[x0[x]], b = one_row ? from[x0[x] + 1] : from[x0[x] + width];
+                const int before = one_row ? (x > 0 ? row[x - 1] : -1) : (above ? above[x] : -1);
+                row[x] = a != b && a == before ? b : a;
             } else {
                 row[x] = block_colour(indices, width, x0[x], x1[x], y0, y1, palette);
             }

@@ -98,10 +98,15 @@ void wait_for_signal(Machine& m, int ms) {
 
 void add_end_note(Machine& m, const char* text) {
     if (m.end_note_count >= kEndNotes) return;
-    char* note = m.end_notes[m.end_note_count++];
+    char line[kEndNoteSize];
     size_t n = 0;
-    for (; text[n] != '\0' && text[n] != '\n' && n + 1 < kEndNoteSize; ++n) note[n] = text[n];
-    note[n] = '\0';
+    for (; text[n] != '\0' && text[n] != '\n' && n + 1 < kEndNoteSize; ++n) line[n] = text[n];
+    line[n] = '\0';
+    // The same failure again (Enter pressed on the menu once more) is told once.
+    for (int i = 0; i < m.end_note_count; ++i) {
+        if (std::strcmp(m.end_notes[i], line) == 0) return;
+    }
+    std::memcpy(m.end_notes[m.end_note_count++], line, n + 1);
 }
 
 }  // namespace pc

@@ -72,7 +72,6 @@ struct GraphicsController {
     uint8_t latch[4] = {0, 0, 0, 0};
 };
 
-
 constexpr size_t kTextMemorySize = 0x8000;  // B800h:0000 .. B800h:7FFF
 constexpr size_t kPlaneSize = 0x10000;      // one 64 KiB plane at A000h
 
@@ -111,7 +110,6 @@ struct RunnerLink {
     uint32_t request_seq = 0;     // raised by the program with each report
     uint32_t answer_seq = 0;      // set equal to request_seq by the runner when it has answered
     uint8_t request = 0;          // what the program reports (RunnerReport)
-    int32_t request_value = 0;    // exit code with an exit report
     int32_t poll_countdown = -1;  // key-waiting tests until the next report; -1: never
     int32_t frame_countdown = -1; // retrace starts until the next report; -1: never
     // 1: every retrace start is reported as well (a recording on the virtual clock takes a
@@ -217,7 +215,8 @@ bool wait_for_change_within(Machine& m, int ms, int lock_ms);
 void wait_for_signal(Machine& m, int ms);
 
 // Keeps `text` (one line, cut to kEndNoteSize - 1 bytes) to be told on standard error when
-// the front end closes (lock held). Notes beyond kEndNotes are dropped.
+// the front end closes (lock held). A note already kept and notes beyond kEndNotes are
+// dropped.
 void add_end_note(Machine& m, const char* text);
 
 // A store into video memory by the program's pixel paths, without the lock (see the lock

@@ -187,7 +187,7 @@ TEST_F(TutormenuTest, RunsFromAnyFolderAndNeverStartsALektorFoundThere) {
 
 TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndANoteAfterTheEnd) {
     // Copies of the menu in folders of their own: one without lektor (started from a folder
-    // that has one), one with lektor but without the topic files.
+    // that has one), one with lektor but without the topic files; Enter twice in each.
     namespace fs = std::filesystem;
     const std::string no_viewer = dir_ + "/no_viewer";
     const std::string no_topic = dir_ + "/no_topic";
@@ -209,13 +209,14 @@ TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndANoteAfterTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         const pctest::RunResult r = pctest::run_pcrun(
-            {"--keys", "Down Enter shot:" + shot("after.json") + " Esc"}, c.folder + "/tutormenu",
+            {"--keys", "Down Enter Enter shot:" + shot("after.json") + " Esc"},
+            c.folder + "/tutormenu",
             {}, dir_);
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         pctest::expect_screen(pctest::read_shot(shot("after.json")),
                               menu_screen(2, kRedrawClear, true));
-        EXPECT_EQ(count_of(r.transcript, kTitle), 2);
-        EXPECT_EQ(r.stderr_text, c.note);
+        EXPECT_EQ(count_of(r.transcript, kTitle), 3);
+        EXPECT_EQ(r.stderr_text, c.note);  // once, though it failed twice
     }
 }
 

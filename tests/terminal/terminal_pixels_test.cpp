@@ -2,6 +2,7 @@
 // screen is drawn at, the sixel images (decoded back), the terminal's answers, the rows in view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +64,22 @@ TEST(PixelPicture, EnlargedPixelsRepeatAndThinLinesSurviveMakingSmaller) {
     for (int y = 0; y < 90; ++y) line[y * 90 + 44] = 4;
     host::scale_indices(line.data(), 90, 90, palette, 30, 30, out);
     for (int y = 0; y < 30; ++y) EXPECT_EQ(out[y * 30 + 14], 4) << y;
+    // Made a little smaller (640 x 480 to 600 x 450, where blocks are of one or two pixels):
+    // a line one pixel wide stays in every column and every row it may fall in.
+    for (int at = 0; at < 640; ++at) {
+        std::vector<uint8_t> across(640 * 480, 0), down(640 * 480, 0);
+        for (int y = 0; y < 480; ++y) down[y * 640 + at] = 4;
+        if (at < 480) std::fill(across.begin() + at * 640, across.begin() + (at + 1) * 640, 4);
+        host::scale_indices(down.data(), 640, 480, palette, 600, 450, out);
+        int shown = 0;
+        for (int x = 0; x < 600; ++x) shown += out[200 * 600 + x] == 4;
+        EXPECT_EQ(shown, 1) << "column " << at;
+        if (at >= 480) continue;
+        host::scale_indices(across.data(), 640, 480, palette, 600, 450, out);
+        shown = 0;
+        for (int y = 0; y < 450; ++y) shown += out[y * 600 + 300] == 4;
+        EXPECT_EQ(shown, 1) << "row " << at;
+    }
 }
 
 TEST(PixelPicture, FewerColourRegistersKeepTheCommonColoursAndTakeTheNearest) {

@@ -222,6 +222,12 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
             EXPECT_TRUE(picture(shown, [&](const Box& b) { return near(b, f4, 0, 0); }))
                 << "F4 after the larger picture: " << describe() << " where F4's was " << f4.width << " x " << f4.height;
         }
+        // A smaller terminal: the picture in its new place, nothing of the larger one around it.
+        shown = last;
+        ASSERT_TRUE(x.resize(90, 30));
+        EXPECT_TRUE(picture(shown, [&](const Box& b) {
+            return b.width <= 90 * cw && b.height <= 29 * ch && b.width >= std::min(80 * cw, 640);
+        })) << "at 90 x 30 cells: " << describe();
         ASSERT_TRUE(x.keys({"Escape"}));
         const auto until = std::chrono::steady_clock::now() + 20s;
         while (!x.ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);

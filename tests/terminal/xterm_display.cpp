@@ -77,6 +77,13 @@ bool XtermDisplay::keys(const std::vector<std::string>& names) {
     return pctest::run_tool(args, env).has_value();
 }
 
+bool XtermDisplay::resize(int columns, int rows) {
+    return pctest::run_tool({find_tool("xdotool"), "windowsize", "--usehints", window_, std::to_string(columns),
+                             std::to_string(rows)},
+                            {"DISPLAY=" + display()})
+        .has_value();
+}
+
 std::optional<pctest::Image> XtermDisplay::capture() { return pctest::capture_window(display(), window_); }
 
 bool XtermDisplay::ended() {

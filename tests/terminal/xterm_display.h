@@ -37,6 +37,8 @@ public:
                const std::string& log_path = "");
     // Focuses the window and types the keys (X key names) there through XTEST.
     bool keys(const std::vector<std::string>& names);
+    // Resizes the window to `columns` x `rows` cells, as a user dragging its corner.
+    bool resize(int columns, int rows);
     std::optional<pctest::Image> capture();
     // Whether xterm (and so the program in it) has ended.
     bool ended();
