@@ -1,6 +1,6 @@
 # The page's build (sourced by ./run and ./test after packages.sh): the programs compiled by
 # Emscripten into build-web/site/, with the glyph tables made by the native build's make_font.
-PC_WEB_PACKAGES="emscripten"
+PC_WEB_PACKAGES="emscripten npm"
 # The page's tests: headless Chromium through its DevTools protocol, from Python.
 PC_WEB_TEST_PACKAGES="chromium python3-websocket"
 

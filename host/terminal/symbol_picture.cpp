@@ -40,14 +40,17 @@ SymbolPicture::~SymbolPicture() = default;
 
 namespace {
 
-// Whether a picture is lines on a plain surface (meshview's wire frame): one colour on at
-// least three pixels in four. A picture of surfaces (kalderon's set, with or without its zoom
-// box) keeps half blocks throughout, where Braille dots would break its areas into dots.
+// Whether a picture is lines on a plain surface (meshview's wire frame): at most four
+// colours, one of them on at least three pixels in four. A picture of surfaces (kalderon's
+// set, with or without its zoom box, also while it is drawn) keeps half blocks throughout,
+// where Braille dots would break its areas into dots.
 bool lines_on_a_surface(const uint8_t* indices, int width, int height) {
+    constexpr int kMostColours = 4;
     size_t counts[256] = {};
     const size_t n = static_cast<size_t>(width) * height;
     for (size_t i = 0; i < n; ++i) ++counts[indices[i]];
-    return *std::max_element(std::begin(counts), std::end(counts)) * 4 >= n * 3;
+    const auto colours = std::count_if(std::begin(counts), std::end(counts), [](size_t c) { return c > 0; });
+    return colours <= kMostColours && *std::max_element(std::begin(counts), std::end(counts)) * 4 >= n * 3;
 }
 
 }  // namespace

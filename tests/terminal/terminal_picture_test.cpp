@@ -202,6 +202,11 @@ TEST(BrailleCells, OnlyInPicturesOfLinesOnASurface) {
     EXPECT_EQ(out[2].ch, U'\u2847');
     symbols.convert(surfaces.data(), 64, 32, palette, layout, out);
     for (const host::SymbolCell& c : out) EXPECT_EQ(c.ch, U'\u2580');
+    // A picture of many colours still mostly black, as kalderon's set while it is drawn.
+    std::vector<uint8_t> drawing = lines;
+    for (int x = 0; x < 64; ++x) drawing[x] = static_cast<uint8_t>(5 + x % 6);
+    symbols.convert(drawing.data(), 64, 32, palette, layout, out);
+    for (const host::SymbolCell& c : out) EXPECT_EQ(c.ch, U'\u2580');
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ const pc = {
     cursorOn: true,     // the blink phase of the picture in the canvas
     firstPictureMs: null,
     recording: null,
+    downloads: [],      // files offered for download: {name, blob}
     askBeforeLeaving: true,  // while a person uses a running program
 };
 window.pc = pc;
@@ -163,7 +164,7 @@ function drawFrom(mod, cursorOn) {
     if (pc.firstPictureMs === null) pc.firstPictureMs = performance.now();
     const title = mod.UTF8ToString(mod._pc_page_title());
     if (document.title !== title) document.title = title;
-    if (pc.recording) pc.recording.add(context, width, height);
+    if (pc.recording) pc.recording.add(mod);
     return true;
 }
 
@@ -285,6 +286,7 @@ document.addEventListener("drop", e => {
 // --- shots, recordings, full screen ---
 
 function download(blob, name) {
+    pc.downloads.push({ name, blob });
     const a = document.createElement("a");
     a.href = URL.createObjectURL(blob);
     a.download = name;
@@ -309,12 +311,15 @@ function toggleRecording() {
         const blob = pc.recording.finish();
         pc.recording = null;
         document.body.classList.remove("recording");
-        download(blob, (pc.program || "pc") + "-" + (++shotCount) + ".gif");
+        if (blob) download(blob, (pc.program || "pc") + "-" + (++shotCount) + ".gif");
     } else {
         pc.recording = new window.PcGifRecording();
         document.body.classList.add("recording");
-        drawFrom(top(), pc.cursorOn);
-        pc.recording.add(context, canvas.width, canvas.height);
+        const mod = top();
+        if (mod && !mod.pcEnded && mod.pcMachineAt) {
+            drawFrom(mod, pc.cursorOn);
+            pc.recording.add(mod);
+        }
     }
 }
 
