@@ -202,8 +202,18 @@ function doAction(action) {
     if (action === 3) toggleRecording();
 }
 
+// Keys pressed in the page: a key that was already held when the page got the keyboard (the
+// Enter that opened it, a key held in another window) reaches it only as repeats; as in the
+// window, those are not presses, and the key counts from its next press. Repeats of a key
+// pressed here are presses, as a PC's keyboard repeats.
+const pressed = new Set();
+window.addEventListener("blur", () => pressed.clear());
+document.addEventListener("keyup", e => pressed.delete(e.code));
+
 document.addEventListener("keydown", e => {
     if (e.target && (e.target.tagName === "INPUT" || e.target.tagName === "SELECT")) return;
+    if (!e.repeat) pressed.add(e.code);
+    else if (!pressed.has(e.code)) return;
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
     const r = pressKey(e.code, e.key, mods, e.getModifierState("NumLock"), e.getModifierState("AltGraph"));
     if (r & 16) e.preventDefault();
