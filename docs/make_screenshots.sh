@@ -27,3 +27,10 @@ shoot tutormenu       "Down Down shot:$out/tutormenu.png Esc" ./tutormenu
 record meshview-turning "frame:120 Space" ./meshview torus.asc
 record kalderon-zooming "F4 PgUp PgUp PgUp PgUp C-Left Enter PgUp PgUp PgUp PgUp C-Left Enter Esc" \
     ./kalderon -0.7487 -0.7467 0.0997 0.1012
+# The page in headless Chromium, made by the page's test when the page has been built
+# (./run web --no-serve).
+if [ -f "$top/build-web/site/index.html" ]; then
+    PC_PAGE_SCREENSHOT="$out/page.png" /usr/bin/python3 "$top/tests/web/page_test.py" \
+        "$top/build-web/site" "$bin" PageTest.test_page_screenshot
+    echo "wrote docs/page.png"
+fi

@@ -42,11 +42,12 @@ void count_rows_avx2_as_avx512_narrow(const RowWork& work);
 #endif
 
 #ifdef KALDERON_HAVE_SIMD128_KERNELS
-// The same lane kernel in WebAssembly's 128-bit vectors: 8 lanes in four vectors, and 12 in
-// six and 4 in two for comparison.
+// Pixels in flight in WebAssembly's 128-bit vectors: four 32-bit lanes a vector, in one
+// vector or two; for comparison the general lane kernel with 8 lanes in four vectors of two
+// 64-bit lanes.
 void count_rows_simd128(const RowWork& work);
-void count_rows_simd128_6(const RowWork& work);
-void count_rows_simd128_2(const RowWork& work);
+void count_rows_simd128_8(const RowWork& work);
+void count_rows_simd128_lanes(const RowWork& work);
 #endif
 
 struct NamedKernel {

@@ -38,6 +38,7 @@ struct Page {
     bool cursor_drawn = false;
     uint32_t rgb[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
     uint8_t rgba[pc::kMaxScreenWidth * pc::kMaxScreenHeight * 4];
+    uint8_t indices[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
     std::string title;
     std::string script_rest;
     bool script_ended = false;  // told to the page
@@ -87,6 +88,7 @@ bool play_script(pc::Machine& m, const char* text) {
     std::string error;
     if (!parse_key_script(text, steps, error)) {
         page_say(("the key script cannot be played: " + error).c_str());
+        page_script_ended();  // the keyboard is the person's from the start
         return false;
     }
     g_page.player = std::make_unique<ScriptPlayer>(std::move(steps), true);
@@ -180,6 +182,14 @@ EMSCRIPTEN_KEEPALIVE int pc_page_text_mode() { return g_page.screen.text ? 1 : 0
 EMSCRIPTEN_KEEPALIVE int pc_page_cursor_shown() {
     return g_page.screen.text && g_page.screen.cursor.visible ? 1 : 0;
 }
+// The last snapshot as colour indices into its palette (for recordings), with the cursor
+// drawn when `cursor_on`.
+EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_indices(int cursor_on) {
+    pc::render_indices(g_page.screen, g_page.indices, cursor_on != 0);
+    return g_page.indices;
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_palette() { return &g_page.screen.palette[0][0]; }
+EMSCRIPTEN_KEEPALIVE int pc_page_colors() { return g_page.screen.colors; }
 EMSCRIPTEN_KEEPALIVE unsigned pc_page_bells() { return g_page.screen.bells; }
 
 // A key pressed in the page. Returns the page's action (host::PageAction) in bits 0-3 and,

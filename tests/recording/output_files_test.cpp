@@ -74,15 +74,17 @@ TEST(OutputFiles, ALinkAtTheNameIsReplacedAndItsTargetNeverWritten) {
     EXPECT_EQ(files, 0);
 }
 
-// Two runs that write the same screenshot at once: the file is always one whole PNG.
-TEST(OutputFiles, TheSameShotTwiceAtOnceGivesAWholeFile) {
+// Runs that write different pictures under one name at once (kalderon in ten modes): the
+// file is always one whole PNG, the last one completed.
+TEST(OutputFiles, OneShotNameWrittenByManyRunsAtOnceGivesAWholeFile) {
     const std::string dir = pctest::make_temp_dir();
     const std::string shot = dir + "/same.png";
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 8; ++round) {
         std::vector<pid_t> runs;
-        for (int i = 0; i < 2; ++i) {
+        for (int mode = 1; mode <= 10; ++mode) {
+            const std::string keys = "F" + std::to_string(mode) + " shot:" + shot + " Esc";
             runs.push_back(pctest::start_child(
-                {.argv = pcrun_argv({"--keys", "F4 Esc", "--shot", shot}, {pctest::bin_dir() + "/kalderon"}), .workdir = dir}));
+                {.argv = pcrun_argv({"--keys", keys}, {pctest::bin_dir() + "/kalderon"}), .workdir = dir}));
         }
         for (const pid_t pid : runs) EXPECT_EQ(pctest::wait_exit(pid, std::chrono::seconds(60)), 0);
         ASSERT_TRUE(whole_png(shot)) << "round " << round;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -195,38 +196,52 @@ TEST_F(JobControl, CtrlZWithoutJobControlStopsNothing) {
 
 // A program that spins and reads no keys, under the runner and on its own: three Ctrl-C within
 // a second end the machine (the quit watchdog ends what does not stop by itself).
-TEST_F(JobControl, CtrlCThreeTimesEndsAMachineThatTakesNoKeys) {
-    const std::vector<std::vector<std::string>> commands = {
-        {bin_ + "/pcrun", "--display", "terminal", "--", bin_ + "/pctestprog", "write:spinning", "spin"},
-        {bin_ + "/pctestprog", "write:spinning", "exec:spin"},
-        // Stopped while it holds the machine's lock: the front end still reads the keys.
-        {bin_ + "/pcrun", "--display", "terminal", "--", bin_ + "/pctestprog", "write:spinning", "key", "spin-locked"},
-    };
-    for (const auto& argv : commands) {
-        SCOPED_TRACE(argv.back());
-        TmuxPane pane;
-        ASSERT_TRUE(pane.start(argv, bin_, {"PC_DISPLAY=terminal", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}));
-        ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("spinning"); }));
-        const int shell = std::stoi(pane.format("pane_pid"));
-        if (argv.back() == "spin-locked") {
-            pane.send_keys({"x"});  // the program takes the lock after this key and keeps it
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            for (const Process& p : machine_below(shell)) {
-                if (p.name == "pctestprog") {
-                    ASSERT_EQ(kill(p.pid, SIGSTOP), 0);
-                }
+struct SpinningMachine {
+    const char* name;
+    bool under_pcrun;
+    std::vector<std::string> args;  // pctestprog's
+};
+
+void PrintTo(const SpinningMachine& m, std::ostream* out) { *out << m.name; }
+
+class CtrlCThreeTimes : public JobControl, public testing::WithParamInterface<SpinningMachine> {};
+
+TEST_P(CtrlCThreeTimes, EndsAMachineThatTakesNoKeys) {
+    const SpinningMachine& machine = GetParam();
+    std::vector<std::string> argv;
+    if (machine.under_pcrun) argv = {bin_ + "/pcrun", "--display", "terminal", "--"};
+    argv.push_back(bin_ + "/pctestprog");
+    argv.insert(argv.end(), machine.args.begin(), machine.args.end());
+    TmuxPane pane;
+    ASSERT_TRUE(pane.start(argv, bin_, {"PC_DISPLAY=terminal", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}));
+    ASSERT_TRUE(pane.wait_for([](const PaneScreen& s) { return s.has("spinning"); }));
+    const int shell = std::stoi(pane.format("pane_pid"));
+    if (argv.back() == "spin-locked") {
+        pane.send_keys({"x"});  // the program takes the lock after this key and keeps it
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (const Process& p : machine_below(shell)) {
+            if (p.name == "pctestprog") {
+                ASSERT_EQ(kill(p.pid, SIGSTOP), 0);
             }
         }
-        // Two are not enough.
-        pane.send_keys({"C-c", "C-c"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        EXPECT_FALSE(pane.ended(nullptr));
-        pane.send_keys({"C-c", "C-c", "C-c"});
-        EXPECT_EQ(pane.wait_for_end(std::chrono::seconds(10)), 130) << "the machine did not end by the way out";
-        EXPECT_TRUE(pane.wait_for([&](const PaneScreen&) { return machine_below(shell).empty(); }))
-            << describe(machine_below(shell));
-        EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) { return pane.format("alternate_on") == "0" && s.cursor_visible; }));
     }
+    // Two are not enough.
+    pane.send_keys({"C-c", "C-c"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(pane.ended(nullptr));
+    pane.send_keys({"C-c", "C-c", "C-c"});
+    EXPECT_EQ(pane.wait_for_end(std::chrono::seconds(10)), 130) << "the machine did not end by the way out";
+    EXPECT_TRUE(pane.wait_for([&](const PaneScreen&) { return machine_below(shell).empty(); }))
+        << describe(machine_below(shell));
+    EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) { return pane.format("alternate_on") == "0" && s.cursor_visible; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, CtrlCThreeTimes,
+    testing::Values(SpinningMachine{"under_pcrun", true, {"write:spinning", "spin"}},
+                    SpinningMachine{"on_its_own", false, {"write:spinning", "exec:spin"}},
+                    // Stopped while it holds the machine's lock: the front end still reads the keys.
+                    SpinningMachine{"stopped_holding_the_lock", true, {"write:spinning", "key", "spin-locked"}}),
+    [](const testing::TestParamInfo<SpinningMachine>& info) { return std::string(info.param.name); });
 
 }  // namespace

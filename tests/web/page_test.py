@@ -73,7 +73,8 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.base = cdp.serve(SITE)
+        # The page's build folder: the page in site/, the engine's benchmark module in bench/.
+        cls.server, cls.base = cdp.serve(os.path.dirname(os.path.abspath(SITE)))
         cls.browser = cdp.Browser()
 
     @classmethod
@@ -92,7 +93,7 @@ class PageTest(unittest.TestCase):
             q["args"] = args
         if keys is not None:
             q["keys"] = keys
-        self.browser.navigate(self.base + "index.html?" + urllib.parse.urlencode(q, quote_via=urllib.parse.quote))
+        self.browser.navigate(self.base + "site/index.html?" + urllib.parse.urlencode(q, quote_via=urllib.parse.quote))
         self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
 
     def shot(self, name):
@@ -235,6 +236,49 @@ class PageTest(unittest.TestCase):
         self.click("#keybar [data-code=F4]")
         self.assert_canvas_becomes(self.shot("shift"))
 
+    def test_kernels_match_the_plain_loop(self):
+        self.browser.navigate(self.base + "bench/page_bench.html?check")
+        self.browser.wait_for("window.results", timeout=60, what="the kernels' counts")
+        differ = self.browser.evaluate("window.results.differ")
+        self.assertGreaterEqual(len(differ), 4)
+        self.assertEqual([d for d in differ if d[2] != 0], [])
+
+    # --- recordings ---
+
+    def test_recording_keeps_the_pictures_shown(self):
+        pcrun_shots("kalderon", [], "F4 shot:%s" % self.shot("picture"), self.folder)
+        self.open("kalderon")
+        self.browser.wait_for("window.PcGifRecording", what="the recorder")
+        self.key("F5", modifiers=2 | 8)  # Ctrl-Shift-F5 starts a recording
+        self.key("F4")
+        self.assert_canvas_becomes(self.shot("picture"))
+        self.key("F5", modifiers=2 | 8)
+        self.browser.wait_for("pc.downloads.some(d => d.name.endsWith('.gif'))", what="the recording")
+        # The help screen (640 x 400) centred in the largest picture; the last frame is the
+        # finished picture.
+        last = self.browser.evaluate("""(async () => {
+            const gif = pc.downloads.find(d => d.name.endsWith('.gif')).blob;
+            const decoder = new ImageDecoder({data: gif.stream(), type: "image/gif"});
+            await decoder.tracks.ready;
+            await decoder.completed;
+            const count = decoder.tracks.selectedTrack.frameCount;
+            const frame = (await decoder.decode({frameIndex: count - 1})).image;
+            const c = new OffscreenCanvas(frame.displayWidth, frame.displayHeight);
+            c.getContext("2d").drawImage(frame, 0, 0);
+            const blob = await c.convertToBlob({type: "image/png"});
+            const bytes = new Uint8Array(await blob.arrayBuffer());
+            let text = "";
+            for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+            return {count, width: frame.displayWidth, height: frame.displayHeight, png: btoa(text)};
+        })()""", await_promise=True)
+        self.assertGreaterEqual(last["count"], 2)
+        self.assertEqual((last["width"], last["height"]), (640, 480))
+        with open(self.shot("last"), "wb") as f:
+            f.write(base64.b64decode(last["png"]))
+        with open(self.shot("last"), "rb") as f:
+            self.assertIsNone(self.browser.evaluate("%s(%r, 'canvas')" % (COMPARE, base64.b64encode(f.read()).decode()),
+                                                    await_promise=True))
+
     # --- the DOS folder, the end ---
 
     def test_dropped_file_opens_in_meshview(self):
@@ -261,6 +305,28 @@ class PageTest(unittest.TestCase):
         self.assertIn("lektor ended with exit code 0", status)
         self.browser.evaluate("document.querySelector('#status button').click()")
         self.browser.wait_for("pc.ended === null && pc.stack.length === 1", what="the second run")
+
+    def test_page_screenshot(self):
+        """The whole page in Chromium, written to PC_PAGE_SCREENSHOT when that is set (the
+        README's picture, docs/make_screenshots.sh)."""
+        self.open("kalderon", keys="F4 PgUp PgUp PgUp Left Left Up")
+        self.browser.wait_for("pc.scriptDone", what="the script's end")
+        self.browser.wait_for("document.title.includes('640')")
+        png = base64.b64decode(self.browser.command("Page.captureScreenshot", format="png")["data"])
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        path = os.environ.get("PC_PAGE_SCREENSHOT")
+        if path:
+            with open(path, "wb") as f:
+                f.write(png)
+
+    def test_bad_link_is_told_and_runs_what_it_can(self):
+        self.open("lektor", file="text03.tp", keys="Down F99")
+        self.browser.wait_for("pc.scriptDone", what="the script given up")
+        self.assertIn("the key script cannot be played",
+                      self.browser.evaluate("document.getElementById('status').textContent"))
+        self.open("nosuchprogram")
+        self.browser.wait_for("document.title.startsWith('kalderon')", what="kalderon instead")
+        self.assertIn('no program "nosuchprogram"', self.browser.evaluate("document.getElementById('status').textContent"))
 
     def test_title_names_program_and_mode(self):
         self.open("kalderon", keys="F4")

@@ -23,6 +23,7 @@ const pc = {
     cursorOn: true,     // the blink phase of the picture in the canvas
     firstPictureMs: null,
     recording: null,
+    downloads: [],      // files offered for download: {name, blob}
     askBeforeLeaving: true,  // while a person uses a running program
 };
 window.pc = pc;
@@ -129,13 +130,13 @@ async function runChild(parent, name, args, at, size) {
     return child.code;
 }
 
-async function runFirst(name, argv, script) {
+async function runFirst(name, argv, script, notice) {
     for (const mod of pc.stack) mod.pcAbandoned = true;
     pc.stack = [];
     pc.program = name;
     pc.ended = null;
     pc.scriptDone = !script;
-    say("");
+    say(notice || "");
     const result = await startInstance(name, argv, null, 1, script);
     pc.stack = [];
     pc.ended = result.code;
@@ -163,7 +164,7 @@ function drawFrom(mod, cursorOn) {
     if (pc.firstPictureMs === null) pc.firstPictureMs = performance.now();
     const title = mod.UTF8ToString(mod._pc_page_title());
     if (document.title !== title) document.title = title;
-    if (pc.recording) pc.recording.add(context, width, height);
+    if (pc.recording) pc.recording.add(mod);
     return true;
 }
 
@@ -285,6 +286,7 @@ document.addEventListener("drop", e => {
 // --- shots, recordings, full screen ---
 
 function download(blob, name) {
+    pc.downloads.push({ name, blob });
     const a = document.createElement("a");
     a.href = URL.createObjectURL(blob);
     a.download = name;
@@ -309,12 +311,15 @@ function toggleRecording() {
         const blob = pc.recording.finish();
         pc.recording = null;
         document.body.classList.remove("recording");
-        download(blob, (pc.program || "pc") + "-" + (++shotCount) + ".gif");
+        if (blob) download(blob, (pc.program || "pc") + "-" + (++shotCount) + ".gif");
     } else {
         pc.recording = new window.PcGifRecording();
         document.body.classList.add("recording");
-        drawFrom(top(), pc.cursorOn);
-        pc.recording.add(context, canvas.width, canvas.height);
+        const mod = top();
+        if (mod && !mod.pcEnded && mod.pcMachineAt) {
+            drawFrom(mod, pc.cursorOn);
+            pc.recording.add(mod);
+        }
     }
 }
 
@@ -357,8 +362,9 @@ document.getElementById("chooser").addEventListener("submit", e => {
 function startFromUrl() {
     const params = new URLSearchParams(location.search);
     let name = params.get("run") || "kalderon";
+    let notice = "";
     if (!PROGRAMS.includes(name)) {
-        say("no program \"" + name + "\" (" + PROGRAMS.join(", ") + "); running kalderon");
+        notice = "no program \"" + name + "\" (" + PROGRAMS.join(", ") + "); running kalderon";
         name = "kalderon";
     }
     const argv = [];
@@ -367,7 +373,7 @@ function startFromUrl() {
     document.getElementById("program").value = name;
     document.getElementById("file").value = params.get("file") || "";
     document.getElementById("args").value = params.get("args") || "";
-    runFirst(name, argv, params.get("keys") || "");
+    runFirst(name, argv, params.get("keys") || "", notice);
 }
 
 async function start() {

@@ -1,0 +1,103 @@
+"""The page's figures in headless Chromium, single-threaded: the lane kernel against the plain
+loop, a 640 x 480 drawing pass, the first picture after navigation starts, and what each
+program's page loads (gzipped).
+
+    page_bench.py BUILD_WEB        (the page's build folder: its site/ and bench/)
+"""
+import gzip
+import json
+import os
+import platform
+import sys
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
+import cdp  # noqa: E402
+
+VIEWS = ["full set", "boundary"]
+
+
+def processor():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown"
+
+
+def kernels(browser, base):
+    browser.navigate(base + "bench/page_bench.html")
+    browser.wait_for("window.results", timeout=300, what="the benchmark")
+    r = browser.evaluate("window.results")
+    if "error" in r:
+        raise cdp.Failure(r["error"])
+    return r
+
+
+def first_picture(browser, base, program, query=""):
+    """Milliseconds from the start of navigation to the first picture in the canvas, and the
+    bytes the page loaded (as files, and gzipped)."""
+    browser.navigate(base + "site/index.html?run=" + program + query)
+    browser.wait_for("window.pc && pc.firstPictureMs !== null", what="the first picture")
+    time.sleep(0.5)  # the rest of what the page loads (the DOS folder, a child's module)
+    ms = browser.evaluate("pc.firstPictureMs")
+    names = browser.evaluate("[location.href].concat(performance.getEntriesByType('resource').map(e => e.name))")
+    plain = packed = 0
+    for url in names:
+        path = urllib.parse.urlparse(url).path
+        local = os.path.join(BUILD, path.lstrip("/"))
+        if path.endswith("/"):
+            local = os.path.join(local, "index.html")
+        if os.path.isfile(local):
+            with open(local, "rb") as f:
+                data = f.read()
+            plain += len(data)
+            packed += len(gzip.compress(data, 9))
+    return ms, plain, packed
+
+
+def main():
+    global BUILD
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    BUILD = os.path.abspath(sys.argv[1])
+    server, base = cdp.serve(BUILD)
+    browser = cdp.Browser(timeout=60)
+    try:
+        version = browser.command("Browser.getVersion")["product"]
+        k = kernels(browser, base)
+        print("Processor: %s (%d logical cores); %s, headless, single-threaded page" %
+              (processor(), os.cpu_count(), version))
+        print()
+        print("| view | kernel | ms (640 x 480 counts) | iterations/s (M) | against plain, same turn |")
+        print("|---|---|---|---|---|")
+        for e in k["kernels"]:
+            rate = e["iterations"] / (e["ms"] / 1000)
+            print("| %s | %s | %.1f | %.0f | %.2f× |" % (VIEWS[e["view"]], e["name"], e["ms"], rate, e["ratio"]))
+        print()
+        print("| view | drawing pass, 640 × 480 × 16, best kernel (ms) |")
+        print("|---|---|")
+        for view, ms in sorted(k["draws"].items()):
+            print("| %s | %.1f |" % (VIEWS[int(view)], ms))
+        print()
+        print("| page | first picture after navigation starts (ms) | loaded (KB) | gzipped (KB) |")
+        print("|---|---|---|---|")
+        for program, query in [("kalderon", ""), ("meshview", "&file=torus.asc"), ("lektor", "&file=text03.tp"),
+                               ("tutormenu", "&keys=Enter")]:
+            runs = [first_picture(browser, base, program, query) for _ in range(3)]
+            runs.sort()
+            ms, plain_bytes, packed = runs[1]
+            print("| %s | %.0f | %.0f | %.0f |" % (program + query, ms, plain_bytes / 1024, packed / 1024))
+    finally:
+        browser.close()
+        server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
