@@ -50,23 +50,36 @@ public:
     static constexpr auto kIdleGap = std::chrono::microseconds(20);
     static constexpr int kPauseMs = 5;
 
-    // Called for a test that found no key, lock held. True when the program spins.
+    // Called for a test that found no key, lock held. True when the program spins. The clock
+    // is read only while nothing else shows the program at work (a new picture, a retrace),
+    // so that a drawing pass, which tests for keys thousands of times a second, pays nothing
+    // for it (where the clock is a call out of the program, as in the page, that counts).
     bool spinning(const Machine& m) {
-        const auto now = std::chrono::steady_clock::now();
         const uint32_t generation = __atomic_load_n(&m.video_generation, __ATOMIC_ACQUIRE);
-        const bool idle = generation == generation_ && m.retrace_starts == retrace_starts_ &&
-                          now - last_answer_ < kIdleGap;
-        idle_tests_ = idle ? idle_tests_ + 1 : 0;
+        const bool unchanged = generation == generation_ && m.retrace_starts == retrace_starts_;
         generation_ = generation;
         retrace_starts_ = m.retrace_starts;
+        timed_ = unchanged;
+        if (!unchanged) {
+            idle_tests_ = 0;
+            return false;
+        }
+        const bool idle = std::chrono::steady_clock::now() - last_answer_ < kIdleGap;
+        idle_tests_ = idle ? idle_tests_ + 1 : 0;
         return idle_tests_ >= kSpinningTests;
     }
     // Called as the answer goes back to the program.
-    void answered() { last_answer_ = std::chrono::steady_clock::now(); }
-    void reset() { idle_tests_ = 0; }
+    void answered() {
+        if (timed_) last_answer_ = std::chrono::steady_clock::now();
+    }
+    void reset() {
+        idle_tests_ = 0;
+        timed_ = false;
+    }
 
 private:
     int idle_tests_ = 0;
+    bool timed_ = false;  // the last test read the clock: its answer's time counts
     uint32_t generation_ = 0;
     uint64_t retrace_starts_ = 0;
     std::chrono::steady_clock::time_point last_answer_{};

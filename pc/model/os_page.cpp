@@ -138,6 +138,10 @@ void wait(uint32_t* word, uint32_t seen, int ms) {
 }
 
 void let_host_run() {
+    // The clock is a call out to the page: asked at every 16th pause only (a drawing pass
+    // pauses every few thousand iterations, some microseconds apart).
+    static unsigned pauses = 0;
+    if (++pauses % 16 != 0) return;
     if (now_ms() - g_last_turn_ms >= kTurnMs) take_turn();
 }
 
