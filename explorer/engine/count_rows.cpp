@@ -45,7 +45,7 @@ struct KernelList {
 #ifdef KALDERON_HAVE_SIMD128_KERNELS
         // A module with SIMD instructions only loads where the engine has them.
         add("simd128", count_rows_simd128);
-        add("simd128 8 lanes", count_rows_simd128_8);
+        add("simd128 4 lanes", count_rows_simd128_4);
         add("simd128 lane kernel", count_rows_simd128_lanes);
         best = count_rows_simd128;
 #endif

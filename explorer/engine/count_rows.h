@@ -42,11 +42,11 @@ void count_rows_avx2_as_avx512_narrow(const RowWork& work);
 #endif
 
 #ifdef KALDERON_HAVE_SIMD128_KERNELS
-// Pixels in flight in WebAssembly's 128-bit vectors: four 32-bit lanes a vector, in one
-// vector or two; for comparison the general lane kernel with 8 lanes in four vectors of two
+// Pixels in flight in WebAssembly's 128-bit vectors: four 32-bit lanes a vector, in two
+// vectors or one; for comparison the general lane kernel with 8 lanes in four vectors of two
 // 64-bit lanes.
 void count_rows_simd128(const RowWork& work);
-void count_rows_simd128_8(const RowWork& work);
+void count_rows_simd128_4(const RowWork& work);
 void count_rows_simd128_lanes(const RowWork& work);
 #endif
 

@@ -145,8 +145,10 @@ void count_packed(const RowWork& work) {
 
 }  // namespace
 
-void count_rows_simd128(const RowWork& work) { count_packed<1>(work); }
-void count_rows_simd128_8(const RowWork& work) { count_packed<2>(work); }
+// Two vectors in flight hide the latency of one's products behind the other's (1.9 times the
+// plain loop at the boundary against 1.7 for one vector, bench/README.md).
+void count_rows_simd128(const RowWork& work) { count_packed<2>(work); }
+void count_rows_simd128_4(const RowWork& work) { count_packed<1>(work); }
 void count_rows_simd128_lanes(const RowWork& work) { LaneKernel<Simd128, 4, 8>::count(work); }
 
 }  // namespace kalderon
