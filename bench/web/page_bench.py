@@ -93,6 +93,15 @@ def main():
             runs.sort()
             ms, plain_bytes, packed = runs[1]
             print("| %s | %.0f | %.0f | %.0f |" % (program + query, ms, plain_bytes / 1024, packed / 1024))
+        print()
+        child = []
+        for _ in range(5):
+            browser.navigate(base + "site/index.html?run=tutormenu&keys=Enter")
+            browser.wait_for("pc.childPictureMs !== null", what="lektor's first picture")
+            child.append(browser.evaluate("pc.childPictureMs"))
+        child.sort()
+        print("tutormenu -> lektor, from the start of the child to its first picture: %.1f ms "
+              "(median of 5; %.1f to %.1f)" % (child[2], child[0], child[-1]))
     finally:
         browser.close()
         server.shutdown()

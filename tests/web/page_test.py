@@ -160,14 +160,15 @@ class PageTest(unittest.TestCase):
 
     # --- typed on the keyboard, through DevTools input events ---
 
-    def key(self, code, key="", modifiers=0, text=None):
+    def key(self, code, key="", modifiers=0, text=None, repeat=False, up=True):
         params = dict(type="rawKeyDown" if text is None else "keyDown", code=code, key=key or code,
-                      modifiers=modifiers)
+                      modifiers=modifiers, autoRepeat=repeat)
         if text is not None:
             params["text"] = text
         self.browser.command("Input.dispatchKeyEvent", **params)
-        self.browser.command("Input.dispatchKeyEvent", type="keyUp", code=code, key=key or code,
-                             modifiers=modifiers)
+        if up:
+            self.browser.command("Input.dispatchKeyEvent", type="keyUp", code=code, key=key or code,
+                                 modifiers=modifiers)
 
     def test_typed_keys_reach_the_same_screens(self):
         pcrun_shots("kalderon", [], "F4 PgUp Enter shot:%s" % self.shot("zoomed"), self.folder)
@@ -184,6 +185,17 @@ class PageTest(unittest.TestCase):
             self.key("Key" + ch.upper() if ch.isalpha() else "Period", ch, text=ch)
         self.key("Enter", "Enter", text="\r")
         self.browser.wait_for("document.title.includes('640')", what="the wire frame")
+
+    def test_held_keys_count_from_their_next_press(self):
+        pcrun_shots("lektor", ["text03.tp"], "Down Down Down shot:%s" % self.shot("three"), self.folder)
+        self.open("lektor", file="text03.tp")
+        # Repeats of a Down held since before the page had the keyboard: nothing.
+        for _ in range(4):
+            self.key("ArrowDown", repeat=True, up=False)
+        self.key("ArrowDown", up=False)  # pressed here: a press, and its repeats too
+        self.key("ArrowDown", repeat=True, up=False)
+        self.key("ArrowDown", repeat=True)
+        self.assert_canvas_becomes(self.shot("three"))
 
     def test_browser_keys_are_kept_from_the_browser(self):
         self.open("lektor", file="text03.tp")
@@ -339,7 +351,7 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    SITE, NATIVE_BIN = sys.argv[1], sys.argv[2]
+    SITE, NATIVE_BIN = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     argv = [sys.argv[0]] + sys.argv[3:]
     program = unittest.main(argv=argv, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1

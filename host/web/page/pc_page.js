@@ -22,6 +22,7 @@ const pc = {
     frames: 0,          // pictures drawn into the canvas
     cursorOn: true,     // the blink phase of the picture in the canvas
     firstPictureMs: null,
+    childPictureMs: null,  // from a program's start of a child to the child's first picture
     recording: null,
     downloads: [],      // files offered for download: {name, blob}
     askBeforeLeaving: true,  // while a person uses a running program
@@ -34,6 +35,7 @@ const status = document.getElementById("status");
 const factories = new Map();
 let latches = { shift: false, ctrl: false };
 let shotCount = 0;
+let childStartedAt = null;
 
 function say(text, actions) {
     status.textContent = text;
@@ -121,6 +123,7 @@ function startInstance(name, argv, image, id, script) {
 
 // The parent waits (suspended) while its child runs; the machine goes in and comes back.
 async function runChild(parent, name, args, at, size) {
+    childStartedAt = performance.now();
     const image = parent.HEAPU8.slice(at, at + size);
     const rest = parent.UTF8ToString(parent._pc_page_script_rest());
     const child = await startInstance(name, args ? args.split("\n") : [], image, parent.pcProgramId + 1, rest);
@@ -162,6 +165,10 @@ function drawFrom(mod, cursorOn) {
     pc.cursorOn = cursorOn;
     pc.frames++;
     if (pc.firstPictureMs === null) pc.firstPictureMs = performance.now();
+    if (childStartedAt !== null && mod.pcProgramId > 1) {
+        pc.childPictureMs = performance.now() - childStartedAt;
+        childStartedAt = null;
+    }
     const title = mod.UTF8ToString(mod._pc_page_title());
     if (document.title !== title) document.title = title;
     if (pc.recording) pc.recording.add(mod);
@@ -202,8 +209,18 @@ function doAction(action) {
     if (action === 3) toggleRecording();
 }
 
+// Keys pressed in the page: a key that was already held when the page got the keyboard (the
+// Enter that opened it, a key held in another window) reaches it only as repeats; as in the
+// window, those are not presses, and the key counts from its next press. Repeats of a key
+// pressed here are presses, as a PC's keyboard repeats.
+const pressed = new Set();
+window.addEventListener("blur", () => pressed.clear());
+document.addEventListener("keyup", e => pressed.delete(e.code));
+
 document.addEventListener("keydown", e => {
     if (e.target && (e.target.tagName === "INPUT" || e.target.tagName === "SELECT")) return;
+    if (!e.repeat) pressed.add(e.code);
+    else if (!pressed.has(e.code)) return;
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
     const r = pressKey(e.code, e.key, mods, e.getModifierState("NumLock"), e.getModifierState("AltGraph"));
     if (r & 16) e.preventDefault();
