@@ -261,6 +261,9 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
         }
         if (!pc::wait_for_change_within(m, wait_ms, 250)) relock(m, watch.pid);
     }
+    // A machine ended by Ctrl-C three times or a closed window whose program was killed
+    // meanwhile (it was stopped or stuck holding the lock) ended by that quit, not by itself.
+    if (run.ending == Ending::program && pc::quit_requested(m)) run.ending = Ending::quit;
     // A program stuck in a report keeps the lock free, so the screen can be taken before it
     // is ended; a program ended by a timeout may hold it, and the lock is robust.
     if (run.ending == Ending::ran_out && !o.shot.empty()) {

@@ -284,7 +284,7 @@ void watch_for_quit(Machine& m) {
             const int32_t id = __atomic_load_n(&slot, __ATOMIC_RELAXED);
             if (id != self) kill_program(id);
         }
-        static const char message[] = "the window was closed; the program did not stop, ending it\n";
+        static const char message[] = "the machine was ended; the program did not stop, ending it\n";
         ssize_t written = write(2, message, sizeof message - 1);
         (void)written;
         end_now(quit_exit_code(m));

@@ -149,11 +149,11 @@ TEST_F(TerminalInXterm, MeshviewFrameInPixels) {
 }
 
 // Every mode fills the same 4:3 area, and nothing of a larger picture stays around a smaller
-// one: kalderon in xterm and mlterm, F4 (640 x 480), Ctrl-F7 (1024 x 768), F3 (320 x 200),
+// one: kalderon in xterm and mlterm (and kitty, which shows pictures by its own protocol), F4 (640 x 480), Ctrl-F7 (1024 x 768), F3 (320 x 200),
 // F1 (320 x 200); with PC_SCALE=integer, F4 at 1:1 after Ctrl-F7's larger picture.
-class ModesInSixelTerminals : public testing::TestWithParam<PixelTerminal> {};
+class ModesInPixelTerminals : public testing::TestWithParam<PixelTerminal> {};
 
-TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
+TEST_P(ModesInPixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
     const PixelTerminal terminal = GetParam();
     if (!XtermDisplay::available(terminal)) GTEST_SKIP() << "needs Xvfb, xdotool and " << termtest::name_of(terminal);
     for (const char* p : {"pcrun", "kalderon"}) {
@@ -222,11 +222,13 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
             EXPECT_TRUE(picture(shown, [&](const Box& b) { return near(b, f4, 0, 0); }))
                 << "F4 after the larger picture: " << describe() << " where F4's was " << f4.width << " x " << f4.height;
         }
-        // A smaller terminal: the picture in its new place, nothing of the larger one around it.
+        // A smaller terminal: the picture in its new place, nothing of the larger one around it
+        // (sixel pictures leave the last row free).
         shown = last;
-        ASSERT_TRUE(x.resize(90, 30));
+        ASSERT_TRUE(x.resize(90, 30, cw, ch));
+        const int rows = terminal == PixelTerminal::kitty ? 30 : 29;
         EXPECT_TRUE(picture(shown, [&](const Box& b) {
-            return b.width <= 90 * cw && b.height <= 29 * ch && b.width >= std::min(80 * cw, 640);
+            return b.width <= 90 * cw && b.height <= rows * ch && b.width >= std::min(80 * cw, 640);
         })) << "at 90 x 30 cells: " << describe();
         ASSERT_TRUE(x.keys({"Escape"}));
         const auto until = std::chrono::steady_clock::now() + 20s;
@@ -235,7 +237,7 @@ TEST_P(ModesInSixelTerminals, EveryModeFillsOneAreaAndLeavesNothingBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ModesInSixelTerminals, testing::Values(PixelTerminal::xterm, PixelTerminal::mlterm),
+INSTANTIATE_TEST_SUITE_P(, ModesInPixelTerminals, testing::Values(PixelTerminal::xterm, PixelTerminal::mlterm, PixelTerminal::kitty),
                          [](const testing::TestParamInfo<PixelTerminal>& i) { return std::string(termtest::name_of(i.param)); });
 
 // Started in a sixel terminal with a graphical display at hand, a program opens its window

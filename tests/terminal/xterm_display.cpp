@@ -35,6 +35,7 @@ bool XtermDisplay::start(const std::vector<std::string>& argv, const std::string
                          int columns, int rows, const std::vector<std::string>& env,
                          PixelTerminal terminal, const std::string& log_path) {
     if (display().empty()) return false;
+    terminal_ = terminal;
     const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
     std::vector<std::string> args;
     switch (terminal) {
@@ -77,11 +78,14 @@ bool XtermDisplay::keys(const std::vector<std::string>& names) {
     return pctest::run_tool(args, env).has_value();
 }
 
-bool XtermDisplay::resize(int columns, int rows) {
-    return pctest::run_tool({find_tool("xdotool"), "windowsize", "--usehints", window_, std::to_string(columns),
-                             std::to_string(rows)},
-                            {"DISPLAY=" + display()})
-        .has_value();
+bool XtermDisplay::resize(int columns, int rows, int cell_width, int cell_height) {
+    // kitty gives the window manager no size in cells: its size in pixels.
+    const bool cells = terminal_ != PixelTerminal::kitty;
+    std::vector<std::string> args = {find_tool("xdotool"), "windowsize"};
+    if (cells) args.push_back("--usehints");
+    args.insert(args.end(), {window_, std::to_string(cells ? columns : columns * cell_width),
+                             std::to_string(cells ? rows : rows * cell_height)});
+    return pctest::run_tool(args, {"DISPLAY=" + display()}).has_value();
 }
 
 std::optional<pctest::Image> XtermDisplay::capture() { return pctest::capture_window(display(), window_); }

@@ -37,8 +37,9 @@ public:
                const std::string& log_path = "");
     // Focuses the window and types the keys (X key names) there through XTEST.
     bool keys(const std::vector<std::string>& names);
-    // Resizes the window to `columns` x `rows` cells, as a user dragging its corner.
-    bool resize(int columns, int rows);
+    // Resizes the window to `columns` x `rows` cells of cell_width x cell_height pixels, as a
+    // user dragging its corner.
+    bool resize(int columns, int rows, int cell_width, int cell_height);
     std::optional<pctest::Image> capture();
     // Whether xterm (and so the program in it) has ended.
     bool ended();
@@ -47,6 +48,7 @@ private:
     pctest::VirtualDisplay x_;
     std::string window_;
     pid_t xterm_ = -1;
+    PixelTerminal terminal_ = PixelTerminal::xterm;
 };
 
 }  // namespace termtest
