@@ -291,6 +291,18 @@ class PageTest(unittest.TestCase):
             self.assertIsNone(self.browser.evaluate("%s(%r, 'canvas')" % (COMPARE, base64.b64encode(f.read()).decode()),
                                                     await_promise=True))
 
+        # F12: a PNG of the screen, the canvas that equals pcrun's picture.
+        self.key("F12")
+        self.browser.wait_for("pc.downloads.some(d => d.name.endsWith('.png'))", what="the screenshot")
+        png = self.browser.evaluate("""(async () => {
+            const bytes = new Uint8Array(await pc.downloads.find(d => d.name.endsWith('.png')).blob.arrayBuffer());
+            let text = "";
+            for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+            return btoa(text);
+        })()""", await_promise=True)
+        self.assertIsNone(self.browser.evaluate("%s(%r, 'canvas')" % (COMPARE, png), await_promise=True),
+                          "the F12 picture against the canvas")
+
     # --- the DOS folder, the end ---
 
     def test_dropped_file_opens_in_meshview(self):
