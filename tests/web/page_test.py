@@ -153,6 +153,25 @@ class PageTest(unittest.TestCase):
                               file="text03.tp")
         self.assert_canvas_becomes(names["box"])
 
+    def test_json_and_pgm_shots_are_pcruns(self):
+        for program, file, script in [("lektor", "text03.tp", "Enter shot:%s"),
+                                      ("meshview", "torus.asc", "frame:41 shot:%s poll:1 Esc")]:
+            for ending in (".json", ".pgm"):
+                if program == "lektor" and ending == ".pgm":
+                    continue  # a .pgm shot needs a graphics mode
+                path = os.path.join(self.folder, program + ending)
+                pcrun_shots(program, [file], script % path, self.folder)
+                self.open(program, file, keys=script % path)
+                self.browser.wait_for("pc.shots[%r]" % path, what="the page's " + ending + " shot")
+                got = base64.b64decode(self.browser.evaluate("""(() => {
+                    const b = pc.shots[%r].bytes;
+                    let t = "";
+                    for (let i = 0; i < b.length; i += 8192) t += String.fromCharCode(...b.subarray(i, i + 8192));
+                    return btoa(t);
+                })()""" % path))
+                with open(path, "rb") as f:
+                    self.assertEqual(got, f.read(), program + ending)
+
     def test_tutormenu_runs_lektor_and_comes_back(self):
         names = self.scripted("tutormenu", "Down Down Enter Down shot:{lektor} Esc Down shot:{menu}",
                               ["lektor", "menu"])

@@ -16,7 +16,8 @@ const pc = {
     program: null,      // the first program of the run
     stack: [],          // instances running, the foreground one last
     folder: new Map(),  // the DOS folder: name -> bytes
-    shots: {},          // pictures of the key script's shot: steps, by file name
+    shots: {},          // the key script's shot: steps, by file name: {width, height, data}
+                        // (RGBA) of a .png, {bytes} of a .json or .pgm
     ended: null,        // the exit code once the first program has ended
     scriptDone: false,  // the key script has run out (or there was none)
     frames: 0,          // pictures drawn into the canvas
@@ -101,6 +102,7 @@ function startInstance(name, argv, image, id, script) {
             pcHasProgram: n => PROGRAMS.includes(n),
             pcRunChild: (n, args, at, size) => runChild(mod, n, args, at, size),
             pcPicture: (file, width, height, rgba) => { pc.shots[file] = { width, height, data: rgba }; },
+            pcFile: (file, bytes) => { pc.shots[file] = { bytes }; },
             pcScriptEnded: () => { pc.scriptDone = true; },
             pcSay: text => say(text),
             preRun: [m => {
