@@ -242,7 +242,11 @@ TEST_P(BackedUpTerminal, SkipsFramesAndBlocksNothing) {
     const pctest::Image& latest = fresh.back()->pixels;
     for (const auto* p : old) EXPECT_NE(p->pixels.rgb, latest.rgb) << "an old frame shown last";
     EXPECT_EQ(latest.width, 640);
-    const int red = red_pixels(latest);
+    // The new pictures show the torus at 1:1 as pcrun's frame has it. A picture taken while
+    // the program draws or has just cleared its single page shows part of it, as a monitor
+    // would, so the fullest of them is compared.
+    int red = 0;
+    for (const auto* p : fresh) red = std::max(red, red_pixels(p->pixels));
     EXPECT_TRUE(red > want_red * 7 / 10 && red < want_red * 13 / 10) << red << " red pixels where pcrun's frame has " << want_red;
 
     // And it ends at a key, as ever.
