@@ -1,5 +1,9 @@
 #include "host/terminal/terminal_answers.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -70,6 +74,22 @@ bool take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
     rest.insert(rest.end(), bytes.begin() + static_cast<long>(i), bytes.end());
     bytes.swap(rest);
     return cut_short;
+}
+
+void read_terminal_answers(int fd, int wait_ms, std::vector<uint8_t>& bytes, TerminalAnswers& a) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(wait_ms);
+    while (!a.primary) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        uint8_t buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+        take_terminal_answers(bytes, a);
+    }
 }
 
 }  // namespace host

@@ -21,4 +21,8 @@ struct TerminalAnswers {
 // start of an answer (or of another sequence) whose rest has not come yet.
 bool take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a);
 
+// Reads from `fd` until the primary device attributes have come or `wait_ms` have passed,
+// taking the answers out as they come; the other bytes read stay in `bytes`, in order.
+void read_terminal_answers(int fd, int wait_ms, std::vector<uint8_t>& bytes, TerminalAnswers& a);
+
 }  // namespace host

@@ -1,6 +1,5 @@
 // What the terminal can show: its colours, its character set, and whether it draws pixels.
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -41,18 +40,7 @@ void ask(Terminal& t, const std::string& questions) {
     t.answers.primary = false;
     write_all(t, questions);
     std::vector<uint8_t> bytes;
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
-    while (!t.answers.primary) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        uint8_t buf[256];
-        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
-        take_terminal_answers(bytes, t.answers);
-    }
+    read_terminal_answers(STDIN_FILENO, kAnswerMs, bytes, t.answers);
     t.pending.insert(t.pending.end(), bytes.begin(), bytes.end());
     if (!t.answers.primary) t.answers_until = Clock::now() + kLateAnswers;
 }

@@ -1,11 +1,9 @@
 // Whether the terminal of standard input and output shows pictures in pixels, asked before a
 // window is chosen over it: the kitty graphics query and the primary device attributes, with
 // a short wait, as the terminal front end asks them.
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,21 +30,10 @@ bool terminal_shows_pixels() {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
     static const char kQuestions[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
-    bool written = write(STDOUT_FILENO, kQuestions, sizeof kQuestions - 1) == static_cast<ssize_t>(sizeof kQuestions - 1);
+    const bool written = write(STDOUT_FILENO, kQuestions, sizeof kQuestions - 1) == static_cast<ssize_t>(sizeof kQuestions - 1);
     TerminalAnswers answers;
     std::vector<uint8_t> bytes;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    while (written && !answers.primary) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        uint8_t buf[256];
-        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
-        take_terminal_answers(bytes, answers);
-    }
+    if (written) read_terminal_answers(STDIN_FILENO, 150, bytes, answers);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return answers.sixel || answers.kitty;
 }
