@@ -159,13 +159,11 @@ TEST(DebianPackage, InstallsIntoAFreshRootWhereItsProgramsRun) {
     expect_programs_run(dir + "/root/usr", dir + "/home");
 }
 
+#if PC_RUN_SCRIPT_BUILD
 // ./run, as a user starts it from a folder of their own: files are named from there and a
 // screenshot lands there; with everything built it prints no build lines. It builds the
-// checkout's build/ folder, so only that build's tests run it.
+// checkout's build/ folder, so only that build has this test.
 TEST(RunScript, StartsTheProgramInTheUsersFolderAndSaysNothingWhenNothingChanged) {
-    if (fs::path(PC_BUILD_DIR) != fs::path(PC_SOURCE_DIR) / "build") {
-        GTEST_SKIP() << "./run builds " << PC_SOURCE_DIR << "/build, not this build";
-    }
     const std::string dir = pctest::make_temp_dir();
     pctest::write_file(dir + "/notes.txt", "first line\r\nsecond line\r\n");
     const Outcome o = run({std::string(PC_SOURCE_DIR) + "/run", "pcrun", "--display", "none",
@@ -175,5 +173,6 @@ TEST(RunScript, StartsTheProgramInTheUsersFolderAndSaysNothingWhenNothingChanged
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(row_one(dir + "/page.json").substr(0, 15), " Plik:notes.txt");
 }
+#endif
 
 }  // namespace
