@@ -12,7 +12,7 @@ TOP="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="$(cd "${1:-$TOP/build}" && pwd)"
 SPAN="${2:-5}"
 BIN="$BUILD/bin"
-TICKS=$(getconf CLK_TCK)
+. "$TOP/bench/process_cpu.sh"
 
 for tool in tmux Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "idle_cpu: needs $tool" >&2; exit 2; }
@@ -28,30 +28,6 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-
-# utime + stime, in clock ticks, of a process and all its descendants (every thread).
-tree_ticks() {
-    cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
-        { line = $0; sub(/^.*\) /, "", line); split(line, f, " ")
-          pid = $1; parent[pid] = f[2]; ticks[pid] = f[12] + f[13] }
-        END { total = 0
-              for (p in ticks) { q = p
-                  while (q != "" && q != 0 && q != root) q = parent[q]
-                  if (q == root) total += ticks[p] }
-              print total }'
-}
-
-# CPU seconds per second of the process tree under `pid` over SPAN seconds.
-measure() {
-    local pid="$1" before after start end
-    before=$(tree_ticks "$pid")
-    start=$(date +%s.%N)
-    sleep "$SPAN"
-    after=$(tree_ticks "$pid")
-    end=$(date +%s.%N)
-    awk -v a="$after" -v b="$before" -v s="$start" -v e="$end" -v hz="$TICKS" \
-        'BEGIN { printf "%.3f", (a - b) / hz / (e - s) }'
-}
 
 # name | program and arguments | keys sent once it is up (xdotool / tmux names) | settle seconds
 CASES=(
@@ -72,23 +48,8 @@ terminal_case() {
     pid=$(tmux -L "$SOCKET" display-message -p '#{pane_pid}')
     [ -n "$key" ] && tmux -L "$SOCKET" send-keys "$key"
     sleep "$settle"
-    measure "$pid"
+    tree_cpu_share "$pid" "$SPAN"
     tmux -L "$SOCKET" kill-server 2>/dev/null
-}
-
-start_xvfb() {
-    local number
-    for number in $(seq $((3000 + $$ % 5000)) $((3010 + $$ % 5000))); do
-        [ -e "/tmp/.X11-unix/X$number" ] && continue
-        Xvfb ":$number" -screen 0 2048x1600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        XPID=$!
-        sleep 1
-        if kill -0 "$XPID" 2>/dev/null; then
-            DISPLAY_NAME=":$number"
-            return 0
-        fi
-    done
-    return 1
 }
 
 window_case() {
@@ -102,7 +63,7 @@ window_case() {
         DISPLAY="$DISPLAY_NAME" xdotool windowfocus "$id" key "$key" 2>/dev/null
     fi
     sleep "$settle"
-    measure "$pid"
+    tree_cpu_share "$pid" "$SPAN"
     kill -- "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
 }
@@ -110,7 +71,7 @@ window_case() {
 echo "processor: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores"
 echo "CPU seconds per second over ${SPAN} s"
 printf '%-36s %10s %10s\n' "case" "terminal" "window"
-start_xvfb || { echo "idle_cpu: Xvfb did not start" >&2; exit 2; }
+start_xvfb $((3000 + $$ % 5000)) 2048x1600x24 || { echo "idle_cpu: Xvfb did not start" >&2; exit 2; }
 for c in "${CASES[@]}"; do
     IFS='|' read -r name program key settle <<<"$c"
     term=$(terminal_case "$program" "$key" "$settle")

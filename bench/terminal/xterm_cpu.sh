@@ -12,7 +12,7 @@ TOP="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="$(cd "${1:-$TOP/build}" && pwd)"
 SPAN="${2:-10}"
 BIN="$BUILD/bin"
-TICKS=$(getconf CLK_TCK)
+. "$TOP/bench/process_cpu.sh"
 
 for tool in Xvfb xterm; do
     command -v "$tool" >/dev/null || { echo "xterm_cpu: needs $tool" >&2; exit 2; }
@@ -23,27 +23,7 @@ XPID=""
 cleanup() { [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null; }
 trap cleanup EXIT
 
-# utime + stime, in clock ticks, of the processes below `root` (every thread).
-tree_ticks() {
-    cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
-        { line = $0; sub(/^.*\) /, "", line); split(line, f, " ")
-          pid = $1; parent[pid] = f[2]; ticks[pid] = f[12] + f[13] }
-        END { total = 0
-              for (p in ticks) { q = parent[p]
-                  while (q != "" && q != 0 && q != root) q = parent[q]
-                  if (q == root) total += ticks[p] }
-              print total }'
-}
-
-for number in $(seq $((3100 + $$ % 5000)) $((3110 + $$ % 5000))); do
-    [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    XPID=$!
-    sleep 1
-    kill -0 "$XPID" 2>/dev/null && { DISPLAY_NAME=":$number"; break; }
-    XPID=""
-done
-[ -n "$XPID" ] || { echo "xterm_cpu: Xvfb did not start" >&2; exit 2; }
+start_xvfb $((3100 + $$ % 5000)) 1600x1200x24 || { echo "xterm_cpu: Xvfb did not start" >&2; exit 2; }
 
 # columns | rows | PC_SCALE
 CASES=("120|40|integer" "120|40|sharp" "100|40|sharp")
@@ -56,11 +36,7 @@ for c in "${CASES[@]}"; do
         -e "$BIN/pcrun" --display terminal -- "$BIN/meshview" torus.asc) &
     pid=$!
     sleep 3
-    before=$(tree_ticks "$pid"); start=$(date +%s.%N)
-    sleep "$SPAN"
-    after=$(tree_ticks "$pid"); end=$(date +%s.%N)
-    awk -v a="$after" -v b="$before" -v s="$start" -v e="$end" -v hz="$TICKS" -v n="${columns} x ${rows} ${scale}" \
-        'BEGIN { printf "%-22s %.3f\n", n, (a - b) / hz / (e - s) }'
+    printf "%-22s %s\n" "${columns} x ${rows} ${scale}" "$(tree_cpu_share "$pid" "$SPAN" below)"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
 done
