@@ -119,16 +119,20 @@ void init_lock(Machine& m) {
     pthread_mutexattr_destroy(&ma);
 }
 
-void lock(Machine& m) {
-    const int rc = pthread_mutex_lock(&m.lock);
+// What a locking call gave: the lock is held (also when its previous holder died: the
+// machine's data is plain and stays usable), or the call timed out; anything else is fatal.
+static bool lock_taken(Machine& m, int rc) {
+    if (rc == ETIMEDOUT) return false;
     if (rc == EOWNERDEAD) {
-        // The previous holder died; the machine's data is plain and stays usable.
         pthread_mutex_consistent(&m.lock);
     } else if (rc != 0) {
         std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
         std::abort();
     }
+    return true;
 }
+
+void lock(Machine& m) { lock_taken(m, pthread_mutex_lock(&m.lock)); }
 
 void unlock(Machine& m) { pthread_mutex_unlock(&m.lock); }
 
@@ -141,16 +145,7 @@ bool lock_within(Machine& m, int ms) {
         until.tv_sec += 1;
         until.tv_nsec -= 1000000000L;
     }
-    const int rc = pthread_mutex_clocklock(&m.lock, CLOCK_MONOTONIC, &until);
-    if (rc == ETIMEDOUT) return false;
-    if (rc == EOWNERDEAD) {
-        // The previous holder died; the machine's data is plain and stays usable.
-        pthread_mutex_consistent(&m.lock);
-    } else if (rc != 0) {
-        std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
-        std::abort();
-    }
-    return true;
+    return lock_taken(m, pthread_mutex_clocklock(&m.lock, CLOCK_MONOTONIC, &until));
 }
 
 // The futex is not a private one: the machine may be mapped by several processes.
