@@ -11,7 +11,7 @@
 #include "pc/dos.h"
 #include "pc/program.h"
 #include "pc/program_folder.h"
-#include "pc/model/os.h"
+#include "pc/os/os.h"
 
 namespace pc {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "pc/model/os.h"
+#include "pc/os/os.h"
 #include "pc/program.h"
 
 namespace pc {

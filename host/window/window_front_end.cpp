@@ -32,7 +32,7 @@
 #include "host/window/window_title.h"
 #include "host/window/window_x11_errors.h"
 #include "host/window/window_x11_title.h"
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 #include "pc/model/display.h"
 #include "pc/model/render.h"
 
