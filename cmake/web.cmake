@@ -100,7 +100,7 @@ pc_page_test(input typed key_bar browser_keys program_end title recording screen
 
 # The page installed and offline, on phones, and its links (tests/web/*_test.py of their own).
 function(pc_web_test name script)
-  add_test(NAME page_${name} COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/web/${script}
+  add_test(NAME page_${name} COMMAND ${PC_PAGE_HOME_CHECK} /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/web/${script}
            ${CMAKE_BINARY_DIR}/site ${PC_NATIVE_BUILD}/bin)
   set_tests_properties(page_${name} PROPERTIES TIMEOUT 240)
 endfunction()
