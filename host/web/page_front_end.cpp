@@ -18,6 +18,7 @@
 
 #include "host/key_script.h"
 #include "host/script_player.h"
+#include "host/web/page_api.h"
 #include "host/web/page_keys.h"
 #include "host/window/window_title.h"
 #include "pc/model/display.h"
@@ -192,15 +193,15 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_palette() { return &g_page.screen.pa
 EMSCRIPTEN_KEEPALIVE int pc_page_colors() { return g_page.screen.colors; }
 EMSCRIPTEN_KEEPALIVE unsigned pc_page_bells() { return g_page.screen.bells; }
 
-// A key pressed in the page. Returns the page's action (host::PageAction) in bits 0-3 and,
-// in bit 4, whether the page keeps the key from the browser.
+// A key pressed in the page. Returns the page's action (host::PageAction) under
+// kPageKeyActionMask and kPageKeyHandled when the page keeps the key from the browser.
 EMSCRIPTEN_KEEPALIVE int pc_page_key(const char* code, const char* key, int modifiers,
                                      int num_lock, int alt_graph) {
     pc::Machine* m = host::machine_here();
     const host::PageKey k = host::page_key_down(code, key, static_cast<uint8_t>(modifiers),
                                                 num_lock != 0, alt_graph != 0);
     if (k.typed && m != nullptr) pc::push_key(*m, k.word);
-    return static_cast<int>(k.action) | (k.handled ? 16 : 0);
+    return static_cast<int>(k.action) | (k.handled ? host::kPageKeyHandled : 0);
 }
 
 // One character typed on the page's text key; 0 when the code page has no such character.
