@@ -1,7 +1,7 @@
 // The page's front end: the machine shown in the page's canvas, keys from the page, and a key
 // script (the page's &keys=) played as pcrun plays it.
 //
-// The page (page/pc_page.js) calls the functions below on the instance in the foreground:
+// The page (page/page_instances.js; the contract is page_api.h) calls the functions below on the instance in the foreground:
 // the first program's, or its child's while that runs. Every instance plays the key script
 // for as long as it is in the foreground: a parent hands the steps not yet taken to its
 // child and takes back what the child left. While a script plays the machine runs on the
