@@ -111,6 +111,7 @@ export async function runFirst(name, argv, script, notice) {
     for (const mod of pc.stack) mod.pcAbandoned = true;
     pc.stack = [];
     pc.program = name;
+    pc.runs++;
     pc.ended = null;
     pc.scriptDone = !script;
     say(notice || "");

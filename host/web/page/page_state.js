@@ -1,6 +1,7 @@
 // The page's state, shared by its modules; window.pc, which the tests look at.
 export const pc = {
     program: null,      // the first program of the run
+    runs: 0,            // runs started since the page was opened
     stack: [],          // instances running, the foreground one last
     folder: new Map(),  // the DOS folder: name -> bytes
     shots: {},          // the key script's shot: steps, by file name: {width, height, data}
