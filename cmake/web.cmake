@@ -96,8 +96,7 @@ endfunction()
 pc_page_test(kalderon kalderon kernels)
 pc_page_test(meshview meshview)
 pc_page_test(texts lektor tutormenu json_and_pgm)
-<<<<<<< HEAD
-pc_page_test(input typed key_bar browser_keys program_end title recording screenshot bad_link held_keys)
+pc_page_test(input typed key_bar browser_keys program_end title recording screenshot bad_link held_keys dropped)
 
 # The page installed and offline, on phones, and its links (tests/web/*_test.py of their own).
 function(pc_web_test name script)
@@ -106,6 +105,3 @@ function(pc_web_test name script)
   set_tests_properties(page_${name} PROPERTIES TIMEOUT 240)
 endfunction()
 pc_web_test(offline offline_test.py)
-=======
-pc_page_test(input typed key_bar browser_keys program_end title recording screenshot bad_link held_keys dropped)
->>>>>>> main
