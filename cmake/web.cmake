@@ -61,15 +61,17 @@ endforeach()
 add_custom_target(page ALL DEPENDS ${PC_PAGE_OUTPUTS})
 
 # The page in headless Chromium against pcrun's pictures (tests/web/page_test.py), in groups
-# that run side by side.
+# that run side by side. Each runs with a HOME of its own and fails if it changed anything
+# there (tests/web/home_unchanged.py): the browser keeps all it writes in its own folder.
 enable_testing()
+set(PC_PAGE_HOME_CHECK /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/web/home_unchanged.py)
 set(PC_PAGE_TEST ${PROJECT_SOURCE_DIR}/tests/web/page_test.py ${CMAKE_BINARY_DIR}/site ${PC_NATIVE_BUILD}/bin)
 function(pc_page_test name)
   set(selection)
   foreach(pattern ${ARGN})
     list(APPEND selection -k ${pattern})
   endforeach()
-  add_test(NAME page_${name} COMMAND /usr/bin/python3 ${PC_PAGE_TEST} ${selection})
+  add_test(NAME page_${name} COMMAND ${PC_PAGE_HOME_CHECK} /usr/bin/python3 ${PC_PAGE_TEST} ${selection})
   set_tests_properties(page_${name} PROPERTIES TIMEOUT 240)
 endfunction()
 pc_page_test(kalderon kalderon kernels)
