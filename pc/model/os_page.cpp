@@ -7,7 +7,7 @@
 // and a busy program's pauses hand control back to the page, which draws, takes keys and
 // wakes the program again; the lock has nobody to keep out.
 //
-// The page side is host/web/page/pc_page.js (Module.pc* below).
+// The page side is host/web/page/page_instances.js (Module.pc* below; host/web/page_api.h).
 #include "pc/model/os.h"
 
 #include <emscripten.h>
