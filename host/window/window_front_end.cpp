@@ -6,7 +6,8 @@
 // on the processor straight into the window's surface, and only the rows that changed (or
 // the blinking cursor's) are scaled and sent, so an idle window costs nothing. F12 writes a
 // PNG of the screen into the folder it was opened in, Ctrl-Alt-F5 starts and stops a GIF recording
-// there and Alt-Enter switches full screen; none of them reaches the program.
+// there, Alt-Enter switches full screen and Ctrl-Shift-C or Ctrl-Insert puts the text screen on
+// the clipboard; none of them reaches the program.
 #include <SDL.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "host/front_ends.h"
+#include "host/screen_text.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_bell.h"
 #include "host/window/window_held_keys.h"
@@ -85,6 +87,8 @@ struct Window {
     HeldKeys held;
     uint32_t bells_seen = 0;
     WindowRecording recording;
+    // A snapshot of its own for the copy, so that the picture's record of changed rows stays.
+    pc::Screen copy_state;
 };
 
 Window* g_window = nullptr;
@@ -271,6 +275,21 @@ void take_screenshot(Window& w, bool cursor_on) {
     update_title(w);
 }
 
+// The text screen onto the clipboard, as the screen shows it now; the title says what was done.
+void copy_text(Window& w) {
+    pc::take_snapshot(*w.m, w.copy_state);
+    const pc::Screen& s = w.copy_state;
+    CopyResult result = CopyResult::no_text;
+    if (s.text) {
+        const std::string text = text_screen(s);
+        result = SDL_SetClipboardText(text.c_str()) == 0 ? CopyResult::copied : CopyResult::failed;
+        if (result == CopyResult::failed) std::fprintf(stderr, "window: the clipboard could not be set: %s\n", SDL_GetError());
+    }
+    w.notice = copy_notice(s, result);
+    w.notice_until = Clock::now() + kNoticeTime;
+    update_title(w);
+}
+
 // Says where a finished recording went: on standard error, and in the title for a moment.
 void tell_recording_written(Window& w) {
     const std::string& path = w.recording.path();
@@ -343,6 +362,9 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
                     break;
                 case WindowAction::toggle_recording:
                     if (!e.key.repeat) toggle_recording(w);
+                    break;
+                case WindowAction::copy_text:
+                    if (!e.key.repeat) copy_text(w);
                     break;
                 case WindowAction::none:
                     break;

@@ -130,6 +130,12 @@ TEST_F(Installed, ManPagesAndDesktopEntriesPassTheirValidators) {
         EXPECT_EQ(text.exit_code, 0);
         EXPECT_NE(text.out.find(".TH"), std::string::npos);
         EXPECT_EQ(text.out.find('@'), std::string::npos);
+        // SEE ALSO names the other pages, not this one.
+        const std::string name = page.path().stem().stem().string();
+        const size_t see_also = text.out.find(".SH SEE ALSO");
+        ASSERT_NE(see_also, std::string::npos);
+        EXPECT_EQ(text.out.find(".BR " + name + " (1)", see_also), std::string::npos);
+        EXPECT_NE(text.out.find(".BR ", see_also), std::string::npos);
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(*prefix_ + "/share/applications")) {
         SCOPED_TRACE(entry.path().string());
