@@ -109,6 +109,7 @@ void test_key(Machine& m, Registers& r, bool enhanced) {
         r.ax = w;
         r.flags = static_cast<uint16_t>(r.flags & ~kZeroFlag);
     } else {
+        key_test_found_none(m);
         r.flags = static_cast<uint16_t>(r.flags | kZeroFlag);
     }
     g_pacing.answered();

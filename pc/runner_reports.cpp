@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "pc/model/quoted_text.h"
 #include "pc/os/os.h"
 #include "pc/program.h"
 
@@ -32,6 +33,12 @@ void report(Machine& m, RunnerReport kind) {
     }
 }
 
+// Nothing can ever put a key into the buffer: a program run without a display and without a
+// key script (cron, `ssh host command`, CI).
+bool keys_cannot_come(const Machine& m) {
+    return !m.runner.scripted && m.display == DisplayKind::none && program_state().started;
+}
+
 [[noreturn]] void no_key_can_come(Machine& m) {
     std::fprintf(stderr,
                  "%s: waits for a key, but no display is shown and no key script runs; ending\n",
@@ -47,7 +54,7 @@ void wait_for_key(Machine& m) {
         report(m, RunnerReport::key_wait);
         return;
     }
-    if (m.display == DisplayKind::none && program_state().started) no_key_can_come(m);
+    if (keys_cannot_come(m)) no_key_can_come(m);
     wait_for_change(m, 100);
     end_if_quit(m);
 }
@@ -58,6 +65,10 @@ void report_key_test(Machine& m) {
         report(m, RunnerReport::poll);
     }
     end_if_quit(m);
+}
+
+void key_test_found_none(Machine& m) {
+    if (keys_cannot_come(m)) no_key_can_come(m);
 }
 
 void report_retrace_start(Machine& m) {
@@ -74,7 +85,14 @@ void report_exit(Machine& m) {
 
 void write_transcript(const void* bytes, size_t count) {
     static bool broken = false;
-    const int handle = os::transcript_handle();
+    const char* refused = "";
+    const int handle = os::transcript_handle(&refused);
+    static bool told = false;
+    if (refused[0] != '\0' && !told) {
+        told = true;
+        std::fprintf(stderr, "pc: %s names no transcript opened for this program; writing none\n",
+                     quoted_text(refused).c_str());
+    }
     if (handle < 0 || broken) return;
     const int error = os::write_transcript(handle, bytes, count);
     if (error != 0) {

@@ -20,6 +20,10 @@ namespace pc {
 void wait_for_key(Machine& m);
 // One "is a key waiting?" test was answered by the BIOS.
 void report_key_test(Machine& m);
+// A key-waiting test found the buffer empty. A program that tests for keys where none can
+// ever come would test for ever (meshview turns until a key is pressed): it is ended as a
+// key wait is, with kNoKeyExitCode and one line on standard error.
+void key_test_found_none(Machine& m);
 // A program reading port 3DAh saw a vertical retrace begin.
 void report_retrace_start(Machine& m);
 // The first program is about to exit (the runner takes its last screenshot).

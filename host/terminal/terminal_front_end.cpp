@@ -8,6 +8,7 @@
 // and a picture in pixels only once the terminal has taken in the one before, so that a slow
 // link skips to the latest picture instead of queueing them.
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -88,13 +89,23 @@ void run(Terminal& t) {
             restore_terminal_now();
             continue;
         }
-        if (++ticks % kNoteProcessesTicks == 0) note_machine_processes(t);
-        read_keys(t, kTickMs);
-        if (take_terminal_resumed()) {
-            // The restore showed the cursor behind ncurses' back: as it was, again.
+        if (take_terminal_resumed()) t.resume_pending = true;
+        if (t.resume_pending) {
+            // Resumed in the background (`kill -CONT` before `fg`): reading or setting the
+            // terminal would stop the process again, and drawing would write over the shell.
+            if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+                continue;
+            }
+            // The shell had the terminal meanwhile, in its own mode and its own screen: the
+            // front end's mode, screen and cursor again, and everything drawn anew.
+            t.resume_pending = false;
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &t.program_mode);
             write_all(t, t.enter_screen + (t.cursor_shown == 0 ? t.hide_cursor : t.show_cursor));
             take_new_size(t);
         }
+        if (++ticks % kNoteProcessesTicks == 0) note_machine_processes(t);
+        read_keys(t, kTickMs);
         if (take_terminal_resized()) take_new_size(t);
         update_screen(t);
     }
@@ -126,6 +137,8 @@ bool open_terminal(pc::Machine& m) {
     leaveok(stdscr, FALSE);
     set_up_colours(t);
     choose_glyphs(t);
+    tcgetattr(STDIN_FILENO, &t.program_mode);
+    t.resume_pending = false;
     t.depth = colour_depth();
     t.described = described_keys();
     t.enter_screen = capability("smcup") + capability("smkx");

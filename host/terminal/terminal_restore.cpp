@@ -35,6 +35,7 @@ struct sigaction g_previous[kMaxSignal];  // by signal number
 bool g_handled[kMaxSignal];                // the handler below went in for that signal
 struct sigaction g_previous_tstp;
 struct sigaction g_previous_winch;
+struct sigaction g_previous_cont;
 bool g_exit_hook_installed = false;
 
 static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -91,6 +92,10 @@ void on_tstp(int) {
 
 void on_winch(int) { g_resized.store(true); }
 
+// Resumed after any stop, also a SIGSTOP from outside that no handler saw: the shell may have
+// put the terminal into its own mode meanwhile.
+void on_cont(int) { g_resumed.store(true); }
+
 void at_exit() {
     if (g_armed.load() && !g_restored.exchange(true)) put_back();
 }
@@ -129,6 +134,8 @@ void arm_terminal_restore(int fd, const termios& saved) {
     sigaction(SIGTSTP, &simple, &g_previous_tstp);
     simple.sa_handler = on_winch;
     sigaction(SIGWINCH, &simple, &g_previous_winch);
+    simple.sa_handler = on_cont;
+    sigaction(SIGCONT, &simple, &g_previous_cont);
 
     if (!g_exit_hook_installed) {
         g_exit_hook_installed = true;
@@ -165,6 +172,7 @@ void disarm_terminal_restore() {
     }
     sigaction(SIGTSTP, &g_previous_tstp, nullptr);
     sigaction(SIGWINCH, &g_previous_winch, nullptr);
+    sigaction(SIGCONT, &g_previous_cont, nullptr);
 }
 
 void restore_terminal_now() {

@@ -10,7 +10,7 @@
 namespace host {
 
 // Installs the handlers (every signal whose default action ends the process and that is not
-// ignored, the real-time ones too; SIGTSTP, SIGWINCH) and an exit hook. `saved` is the terminal mode to go back to.
+// ignored, the real-time ones too; SIGTSTP, SIGCONT, SIGWINCH) and an exit hook. `saved` is the terminal mode to go back to.
 // Each handler puts the terminal back and then passes the signal on to the handler that was
 // there before (or the default action).
 void arm_terminal_restore(int fd, const termios& saved);
@@ -29,8 +29,9 @@ void restore_terminal_now();
 
 // The terminal was put back by a signal or at exit: the front end must not draw any more.
 bool terminal_was_restored();
-// Set after a SIGTSTP stop when the process runs on: the terminal must be set up and drawn
-// again. Reading clears it.
+// Set when the process runs on after a stop (its own SIGTSTP, or a SIGSTOP from outside that
+// left the terminal to the shell): the terminal must be set up and drawn again, once the
+// process is in the foreground. Reading clears it.
 bool take_terminal_resumed();
 // Set by SIGWINCH. Reading clears it.
 bool take_terminal_resized();

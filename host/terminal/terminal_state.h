@@ -43,6 +43,8 @@ struct Terminal {
     std::thread* thread = nullptr;
     std::atomic<bool> stop{false};
     termios saved{};
+    termios program_mode{};  // raw, no echo: the mode the front end sets up
+    bool resume_pending = false;  // resumed after a stop, not yet set up again (in the background)
     std::string saved_ctype;
     bool utf8 = true;
     bool colour = false;    // text mode in colour pairs

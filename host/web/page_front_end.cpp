@@ -1,7 +1,7 @@
 // The page's front end: the machine shown in the page's canvas, keys from the page, and a key
 // script (the page's &keys=) played as pcrun plays it.
 //
-// The page (page/pc_page.js) calls the functions below on the instance in the foreground:
+// The page (page/page_instances.js; the contract is page_api.h) calls the functions below on the instance in the foreground:
 // the first program's, or its child's while that runs. Every instance plays the key script
 // for as long as it is in the foreground: a parent hands the steps not yet taken to its
 // child and takes back what the child left. While a script plays the machine runs on the
@@ -18,6 +18,7 @@
 
 #include "host/key_script.h"
 #include "host/script_player.h"
+#include "host/web/page_api.h"
 #include "host/web/page_keys.h"
 #include "host/window/window_title.h"
 #include "pc/model/display.h"
@@ -192,15 +193,15 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_palette() { return &g_page.screen.pa
 EMSCRIPTEN_KEEPALIVE int pc_page_colors() { return g_page.screen.colors; }
 EMSCRIPTEN_KEEPALIVE unsigned pc_page_bells() { return g_page.screen.bells; }
 
-// A key pressed in the page. Returns the page's action (host::PageAction) in bits 0-3 and,
-// in bit 4, whether the page keeps the key from the browser.
+// A key pressed in the page. Returns the page's action (host::PageAction) under
+// kPageKeyActionMask and kPageKeyHandled when the page keeps the key from the browser.
 EMSCRIPTEN_KEEPALIVE int pc_page_key(const char* code, const char* key, int modifiers,
                                      int num_lock, int alt_graph) {
     pc::Machine* m = host::machine_here();
     const host::PageKey k = host::page_key_down(code, key, static_cast<uint8_t>(modifiers),
                                                 num_lock != 0, alt_graph != 0);
     if (k.typed && m != nullptr) pc::push_key(*m, k.word);
-    return static_cast<int>(k.action) | (k.handled ? 16 : 0);
+    return static_cast<int>(k.action) | (k.handled ? host::kPageKeyHandled : 0);
 }
 
 // One character typed on the page's text key; 0 when the code page has no such character.

@@ -8,10 +8,9 @@
 
 #include <cstdint>
 
-namespace host {
+#include "host/web/page_api.h"
 
-// What a key does in the page itself instead of reaching the program.
-enum class PageAction : uint8_t { none, screenshot, toggle_fullscreen, toggle_recording };
+namespace host {
 
 struct PageKey {
     PageAction action = PageAction::none;

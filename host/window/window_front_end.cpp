@@ -6,7 +6,8 @@
 // on the processor straight into the window's surface, and only the rows that changed (or
 // the blinking cursor's) are scaled and sent, so an idle window costs nothing. F12 writes a
 // PNG of the screen into the folder it was opened in, Ctrl-Alt-F5 starts and stops a GIF recording
-// there and Alt-Enter switches full screen; none of them reaches the program.
+// there, Alt-Enter switches full screen and Ctrl-Shift-C or Ctrl-Insert puts the text screen on
+// the clipboard; none of them reaches the program.
 #include <SDL.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "host/front_ends.h"
+#include "host/screen_text.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_bell.h"
 #include "host/window/window_held_keys.h"
@@ -34,6 +36,7 @@
 #include "host/window/window_x11_title.h"
 #include "pc/os/clock.h"
 #include "pc/model/display.h"
+#include "pc/model/quoted_text.h"
 #include "pc/model/render.h"
 
 namespace host {
@@ -49,6 +52,7 @@ constexpr size_t kMaxFolder = 4096;
 
 struct Window {
     pc::Machine* m = nullptr;
+    std::string name;  // the program's, for messages
     pthread_t thread{};
     bool running = false;
     std::atomic<bool> stop{false};
@@ -83,6 +87,8 @@ struct Window {
     HeldKeys held;
     uint32_t bells_seen = 0;
     WindowRecording recording;
+    // A snapshot of its own for the copy, so that the picture's record of changed rows stays.
+    pc::Screen copy_state;
 };
 
 Window* g_window = nullptr;
@@ -97,6 +103,11 @@ std::string start_folder() {
 const char* base_name(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
+}
+
+// A line on standard error under the program's name, as every message of the machine.
+void say(const Window& w, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", pc::quoted_text(w.name).c_str(), pc::quoted_text(text).c_str());
 }
 
 void report_start(Window& w, int result) {
@@ -254,12 +265,27 @@ void take_screenshot(Window& w, bool cursor_on) {
     const char* name = s.program[0] ? s.program : "screen";
     const std::string stem = w.folder + "/" + name;
     if (!write_screenshot_file(w.pixels, s.width, s.height, stem.c_str(), path, sizeof path)) {
-        std::fprintf(stderr, "window: could not write a screenshot into %s\n", w.folder.c_str());
+        say(w, "could not write a screenshot into " + w.folder);
         w.notice = screenshot_notice(s, nullptr);
     } else {
-        std::fprintf(stderr, "window: screenshot written to %s\n", path);
+        say(w, std::string("screenshot written to ") + path);
         w.notice = screenshot_notice(s, base_name(path));
     }
+    w.notice_until = Clock::now() + kNoticeTime;
+    update_title(w);
+}
+
+// The text screen onto the clipboard, as the screen shows it now; the title says what was done.
+void copy_text(Window& w) {
+    pc::take_snapshot(*w.m, w.copy_state);
+    const pc::Screen& s = w.copy_state;
+    CopyResult result = CopyResult::no_text;
+    if (s.text) {
+        const std::string text = text_screen(s);
+        result = SDL_SetClipboardText(text.c_str()) == 0 ? CopyResult::copied : CopyResult::failed;
+        if (result == CopyResult::failed) std::fprintf(stderr, "window: the clipboard could not be set: %s\n", SDL_GetError());
+    }
+    w.notice = copy_notice(s, result);
     w.notice_until = Clock::now() + kNoticeTime;
     update_title(w);
 }
@@ -267,7 +293,7 @@ void take_screenshot(Window& w, bool cursor_on) {
 // Says where a finished recording went: on standard error, and in the title for a moment.
 void tell_recording_written(Window& w) {
     const std::string& path = w.recording.path();
-    std::fprintf(stderr, "window: recording written to %s\n", path.c_str());
+    say(w, "recording written to " + path);
     w.notice = recording_notice(w.screen_state, base_name(path.c_str()));
     w.notice_until = Clock::now() + kNoticeTime;
 }
@@ -277,7 +303,7 @@ void toggle_recording(Window& w) {
     const char* name = w.screen_state.program[0] ? w.screen_state.program : "screen";
     const bool was_recording = w.recording.active();
     if (!w.recording.toggle(w.screen_state, (w.folder + "/" + name).c_str(), message)) {
-        std::fprintf(stderr, "window: %s\n", message.c_str());
+        say(w, message);
     } else if (was_recording) {
         tell_recording_written(w);
     }
@@ -336,6 +362,9 @@ void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
                     break;
                 case WindowAction::toggle_recording:
                     if (!e.key.repeat) toggle_recording(w);
+                    break;
+                case WindowAction::copy_text:
+                    if (!e.key.repeat) copy_text(w);
                     break;
                 case WindowAction::none:
                     break;
@@ -412,9 +441,9 @@ void run_window(Window& w) {
         w.recording.frame(w.screen_state);
         std::string message;
         if (!w.recording.stop(message)) {
-            std::fprintf(stderr, "window: %s\n", message.c_str());
+            say(w, message);
         } else {
-            std::fprintf(stderr, "window: recording written to %s\n", w.recording.path().c_str());
+            say(w, "recording written to " + w.recording.path());
         }
     }
     SDL_StopTextInput();
@@ -483,6 +512,10 @@ bool open_window(pc::Machine& m) {
     if (!g_window) g_window = new Window;
     Window& w = *g_window;
     w.m = &m;
+    char name[pc::kProgramNameSize];
+    pc::program_name(m, name);
+    w.name = name[0] != '\0' ? name : "pc";
+    name_bell_messages(w.name);
     w.stop = false;
     w.start_result = 0;
     w.closed = false;
@@ -494,8 +527,7 @@ bool open_window(pc::Machine& m) {
     w.whole_window = true;
     const char* scale = std::getenv("PC_SCALE");
     if (!parse_scale_mode(scale, &w.scale_mode)) {
-        std::fprintf(stderr, "window: PC_SCALE=%s is neither sharp nor integer; sharp is used\n",
-                     scale);
+        say(w, std::string("PC_SCALE=") + scale + " is neither sharp nor integer; sharp is used");
         w.scale_mode = ScaleMode::sharp;
     }
     if (pthread_create(&w.thread, nullptr, window_thread, &w) != 0) return false;

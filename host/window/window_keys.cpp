@@ -84,6 +84,11 @@ WindowAction WindowKeys::key_down(const SDL_KeyboardEvent& e, KeyWords& out) {
         drop_text = true;
         return WindowAction::toggle_recording;
     }
+    if ((k.sym == SDLK_c && mods == (pc::kCtrl | pc::kShift)) ||
+        (k.scancode == SDL_SCANCODE_INSERT && mods == pc::kCtrl)) {
+        drop_text = true;
+        return WindowAction::copy_text;
+    }
     if (k.scancode == SDL_SCANCODE_RETURN && (mods & pc::kAlt)) {
         drop_text = true;
         return WindowAction::toggle_fullscreen;

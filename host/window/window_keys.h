@@ -25,7 +25,10 @@ struct KeyWords {
 };
 
 // What a key does in the window itself instead of reaching the program.
-enum class WindowAction : uint8_t { none, screenshot, toggle_fullscreen, toggle_recording };
+// copy_text: Ctrl-Shift-C, as terminals copy, and Ctrl-Insert of the cursor block, the PC's
+// own copy key. No program here reads either (Ctrl-C stays the program's, and Ctrl with the
+// keypad's Ins still gives the PC's Ctrl-Insert).
+enum class WindowAction : uint8_t { none, screenshot, toggle_fullscreen, toggle_recording, copy_text };
 
 struct WindowKeys {
     bool drop_text = false;       // the next text event belongs to a key already handled

@@ -24,6 +24,15 @@ std::string screenshot_notice(const pc::Screen& s, const char* path) {
     return program_of(s) + " \u2014 screenshot written to " + path;
 }
 
+std::string copy_notice(const pc::Screen& s, CopyResult result) {
+    switch (result) {
+        case CopyResult::copied: return program_of(s) + " \u2014 the text screen was copied to the clipboard";
+        case CopyResult::no_text: return program_of(s) + " \u2014 no text to copy: a graphics mode shows a picture";
+        case CopyResult::failed: break;
+    }
+    return program_of(s) + " \u2014 the clipboard could not be set";
+}
+
 std::string recording_notice(const pc::Screen& s, const char* path) {
     return program_of(s) + " \u2014 recording written to " + path;
 }

@@ -2,6 +2,7 @@
 // colours"), and for a moment where a screenshot went.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "pc/model/display.h"
@@ -12,6 +13,10 @@ std::string window_title(const pc::Screen& s);
 
 // The title while it tells of a screenshot written to `path` (nullptr: none could be).
 std::string screenshot_notice(const pc::Screen& s, const char* path);
+// The title after a copy of the text screen to the clipboard.
+enum class CopyResult : uint8_t { copied, no_text, failed };
+std::string copy_notice(const pc::Screen& s, CopyResult result);
+
 // The title once a recording has been written to `path`.
 std::string recording_notice(const pc::Screen& s, const char* path);
 

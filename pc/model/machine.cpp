@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pc/os/os.h"
+#include "pc/model/quoted_text.h"
 #include "pc/model/video_modes.h"
 
 namespace pc {
@@ -86,7 +87,8 @@ Machine* inherited_machine(const char* program, int* handle) {
     }
     if (m == nullptr) {
         if (named[0] != '\0') {
-            std::fprintf(stderr, "%s: no machine in %s; starting a new one\n", program, named);
+            std::fprintf(stderr, "%s: %s names no machine; starting a new one\n", program,
+                         quoted_text(named).c_str());
         }
         return nullptr;
     }

@@ -112,8 +112,9 @@ int change_folder(const char* path);
 // Where the runner wants every byte written to the console: a descriptor, or -1 for none.
 // Natively PC_TRANSCRIPT_FD names it as "FD:DEVICE:INODE" (the descriptor and the file it is
 // open on); one that does not match, is not open for writing or is a machine's memory is
-// refused with a line on standard error.
-int transcript_handle();
+// refused, and `refused` receives what named it ("PC_TRANSCRIPT_FD=..."; "" when nothing was
+// refused), so that it can be reported.
+int transcript_handle(const char** refused);
 // Writes all of `bytes`; 0, or the errno of the failed write.
 int write_transcript(int handle, const void* bytes, size_t count);
 

@@ -91,8 +91,8 @@ void* inherited_memory(size_t size, int* handle, const char** named) {
     const char* text = std::getenv("PC_MACHINE_FD");
     *named = "";
     if (text == nullptr || *text == '\0') return nullptr;
-    static char naming[64];
-    std::snprintf(naming, sizeof naming, "PC_MACHINE_FD=%s", text);
+    static char naming[256];
+    std::snprintf(naming, sizeof naming, "PC_MACHINE_FD=%s", text);  // cut short past 255 bytes
     *named = naming;
     const int fd = descriptor_from(text);
     void* m = fd >= 0 ? map_handle(fd, size) : nullptr;
@@ -222,7 +222,8 @@ namespace {
 // is open for writing on that very file, a FIFO, a regular file, a device or a socket, and is
 // not a machine's memory (sealed at its size): a variable left over or made up cannot send the
 // console text anywhere else.
-int checked_transcript(const char* text) {
+int checked_transcript(const char* text, const char** refused) {
+    *refused = "";
     if (text == nullptr || *text == '\0') return -1;
     int fd = -1;
     unsigned long long device = 0, inode = 0;
@@ -236,14 +237,18 @@ int checked_transcript(const char* text) {
     const int seals = ok ? fcntl(fd, F_GET_SEALS) : -1;
     ok = ok && (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_GROW)) == 0);
     if (ok) return fd;
-    std::fprintf(stderr, "pc: PC_TRANSCRIPT_FD=%s names no transcript opened for this program; writing none\n", text);
+    static char naming[256];
+    std::snprintf(naming, sizeof naming, "PC_TRANSCRIPT_FD=%s", text);
+    *refused = naming;
     return -1;
 }
 
 }  // namespace
 
-int transcript_handle() {
-    static const int fd = checked_transcript(std::getenv("PC_TRANSCRIPT_FD"));
+int transcript_handle(const char** refused) {
+    static const char* refusal = "";
+    static const int fd = checked_transcript(std::getenv("PC_TRANSCRIPT_FD"), &refusal);
+    *refused = refusal;
     return fd;
 }
 

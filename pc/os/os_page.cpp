@@ -148,7 +148,10 @@ void kill_program(int32_t) {}
 
 bool run_beside(void (*)(void*), void*) { return false; }
 
-int transcript_handle() { return -1; }
+int transcript_handle(const char** refused) {
+    *refused = "";
+    return -1;
+}
 int write_transcript(int, const void*, size_t) { return 0; }
 
 void end(int code) {

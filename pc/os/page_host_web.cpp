@@ -1,4 +1,5 @@
-// The page's side of page_host.h: calls out to the page's script (host/web/page/, Module.pc*).
+// The page's side of page_host.h: calls out to the page's script
+// (host/web/page/page_instances.js, Module.pc*; the contract in host/web/page_api.h).
 #include <emscripten.h>
 
 #include "pc/os/page_host.h"

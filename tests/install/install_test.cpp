@@ -81,8 +81,9 @@ const char* const kInstalledFiles[] = {
     "bin/kalderon", "bin/meshview", "bin/lektor", "bin/tutormenu", "bin/pcrun",
     "share/pcrevival/text01.tp", "share/pcrevival/text05.tp", "share/pcrevival/torus.asc",
     "share/pcrevival/pyramid.asc",
-    "share/man/man1/kalderon.1", "share/man/man1/meshview.1", "share/man/man1/lektor.1",
-    "share/man/man1/tutormenu.1", "share/man/man1/pcrun.1",
+    "share/man/man1/kalderon.1.gz", "share/man/man1/meshview.1.gz", "share/man/man1/lektor.1.gz",
+    "share/man/man1/tutormenu.1.gz", "share/man/man1/pcrun.1.gz",
+    "share/doc/pcrevival/copyright", "share/doc/pcrevival/changelog.gz",
     "share/applications/pcrevival-kalderon.desktop",
     "share/applications/pcrevival-meshview.desktop",
     "share/applications/pcrevival-lektor.desktop",
@@ -125,7 +126,16 @@ TEST_F(Installed, ManPagesAndDesktopEntriesPassTheirValidators) {
         EXPECT_EQ(o.err, "");
         EXPECT_NE(o.out.find("SYNOPSIS"), std::string::npos);
         // The share folder is the one installed, and nothing was left unfilled.
-        EXPECT_EQ(pctest::read_file(page.path()).find('@'), std::string::npos);
+        const Outcome text = run({"/bin/gzip", "-dc", page.path().string()}, *prefix_);
+        EXPECT_EQ(text.exit_code, 0);
+        EXPECT_NE(text.out.find(".TH"), std::string::npos);
+        EXPECT_EQ(text.out.find('@'), std::string::npos);
+        // SEE ALSO names the other pages, not this one.
+        const std::string name = page.path().stem().stem().string();
+        const size_t see_also = text.out.find(".SH SEE ALSO");
+        ASSERT_NE(see_also, std::string::npos);
+        EXPECT_EQ(text.out.find(".BR " + name + " (1)", see_also), std::string::npos);
+        EXPECT_NE(text.out.find(".BR ", see_also), std::string::npos);
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(*prefix_ + "/share/applications")) {
         SCOPED_TRACE(entry.path().string());
@@ -135,15 +145,21 @@ TEST_F(Installed, ManPagesAndDesktopEntriesPassTheirValidators) {
     }
 }
 
+// The Debian package made into `dir`/package: its path, or "" (with the failure reported).
+std::string make_package(const std::string& dir) {
+    const Outcome made = run({PC_CPACK, "-G", "DEB", "-B", dir + "/package"}, PC_BUILD_DIR);
+    EXPECT_EQ(made.exit_code, 0) << made.out << made.err;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir + "/package")) {
+        if (e.path().extension() == ".deb") return e.path().string();
+    }
+    ADD_FAILURE() << "no .deb: " << made.out;
+    return "";
+}
+
 TEST(DebianPackage, InstallsIntoAFreshRootWhereItsProgramsRun) {
     const std::string dir = pctest::make_temp_dir();
-    const Outcome made = run({PC_CPACK, "-G", "DEB", "-B", dir + "/package"}, PC_BUILD_DIR);
-    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
-    std::string deb;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir + "/package")) {
-        if (e.path().extension() == ".deb") deb = e.path().string();
-    }
-    ASSERT_FALSE(deb.empty()) << made.out;
+    const std::string deb = make_package(dir);
+    ASSERT_FALSE(deb.empty());
 
     // The shared libraries the programs link, as dpkg-shlibdeps found them.
     const Outcome depends = run({PC_DPKG_DEB, "--field", deb, "Depends"}, dir);
@@ -152,11 +168,26 @@ TEST(DebianPackage, InstallsIntoAFreshRootWhereItsProgramsRun) {
                                 "libncursesw6", "zlib1g"}) {
         EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
     }
+    // The terminal draws its symbol pictures itself: libchafa (and glib with it) is the
+    // benchmark's, for comparison, never the programs'.
+    for (const char* library : {"libchafa", "libglib"}) {
+        EXPECT_EQ(depends.out.find(library), std::string::npos) << depends.out;
+    }
 
     const Outcome unpacked = run({PC_DPKG_DEB, "-x", deb, dir + "/root"}, dir);
     ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
     fs::create_directory(dir + "/home");
     expect_programs_run(dir + "/root/usr", dir + "/home");
+}
+
+TEST(DebianPackage, LintianFindsNoError) {
+    if (std::string(PC_LINTIAN).empty()) GTEST_SKIP() << "needs lintian (package lintian)";
+    const std::string dir = pctest::make_temp_dir();
+    const std::string deb = make_package(dir);
+    ASSERT_FALSE(deb.empty());
+    const Outcome o = run({PC_LINTIAN, "--fail-on", "error", deb}, dir);
+    EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+    EXPECT_EQ(o.out.find("E: "), std::string::npos) << o.out;
 }
 
 #if PC_RUN_SCRIPT_BUILD

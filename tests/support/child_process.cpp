@@ -5,11 +5,36 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace pctest {
 
+namespace {
+
+struct TestHome {
+    std::string path;
+    TestHome() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pc-test-home-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~TestHome() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+const std::string& test_home() {
+    static const TestHome home;
+    return home.path;
+}
+
 pid_t start_child(const ChildSetup& setup) {
+    const std::string home = "HOME=" + test_home();
     std::vector<std::string> text = setup.argv;
     std::vector<char*> argv;
     for (std::string& a : text) argv.push_back(a.data());
@@ -27,7 +52,11 @@ pid_t start_child(const ChildSetup& setup) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    for (const char* v : {"PC_MACHINE_FD", "PC_TRANSCRIPT_FD", "PC_DISPLAY"}) unsetenv(v);
+    for (const char* v : {"PC_MACHINE_FD", "PC_TRANSCRIPT_FD", "PC_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                          "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        unsetenv(v);
+    }
+    if (home.size() > 5) putenv(const_cast<char*>(home.c_str()));
     for (const std::string& v : setup.unset) unsetenv(v.c_str());
     for (const std::string& e : setup.env) putenv(const_cast<char*>(e.c_str()));
     execv(argv[0], argv.data());

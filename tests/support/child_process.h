@@ -23,9 +23,13 @@ struct ChildSetup {
 
 // The child's id, or -1 when it could not be started. Standard input is /dev/null, and the
 // machine's variables (PC_MACHINE_FD, PC_TRANSCRIPT_FD, PC_DISPLAY) are removed before `env`
-// is set. A child that cannot open its streams or enter `workdir` ends with 126, one that
+// is set. HOME is the test's own (test_home()) and the XDG folder variables are unset, so
+// that what terminals, X clients and the graphics driver keep in a home stays there. A child that cannot open its streams or enter `workdir` ends with 126, one that
 // cannot run the program with 127.
 pid_t start_child(const ChildSetup& setup);
+
+// A home folder of the test process's own, made at the first call, removed when it ends.
+const std::string& test_home();
 
 // Waits up to `limit` for `pid` to end: its exit code (128 + the signal when killed), or -1
 // while it still runs or when it is not a child to wait for.

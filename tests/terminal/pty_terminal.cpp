@@ -112,6 +112,10 @@ void PtyTerminal::write(const std::string& bytes) {
     }
 }
 
+bool PtyTerminal::mode(termios& out) const { return tcgetattr(master_, &out) == 0; }
+
+void PtyTerminal::set_mode(const termios& mode) { tcsetattr(master_, TCSANOW, &mode); }
+
 void PtyTerminal::pause_reading() { paused_.store(true); }
 void PtyTerminal::resume_reading() { paused_.store(false); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <atomic>
 #include <chrono>
@@ -40,6 +41,10 @@ public:
     };
     std::vector<Chunk> chunks();
     Clock::time_point started() const { return started_; }
+    pid_t pid() const { return pid_; }
+    // The terminal's mode (as a shell sets it while it has the terminal).
+    bool mode(termios& out) const;
+    void set_mode(const termios& mode);
     // The exit code, -1 if it has not ended within `limit`.
     int wait_for_end(std::chrono::milliseconds limit);
     // How many bytes a terminal of this kind takes in while nobody reads it.

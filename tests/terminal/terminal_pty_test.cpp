@@ -258,3 +258,56 @@ INSTANTIATE_TEST_SUITE_P(Pictures, BackedUpTerminal, testing::Values("sixel", "k
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
+
+namespace {
+
+char process_state(pid_t pid) {
+    const std::string stat = pctest::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+bool in_raw_mode(const PtyTerminal& term) {
+    termios mode{};
+    return term.mode(mode) && (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+}
+
+// A program stopped from outside (`kill -STOP`, no handler sees it) while the shell takes the
+// terminal back into its line mode and its own screen, then resumed (`kill -CONT`, `fg`):
+// raw mode, the alternate screen and the picture come back, and a key reaches the program.
+TEST(TerminalOnPty, StoppedFromOutsideAndResumedTakesTheTerminalBack) {
+    if (!built("lektor")) FAIL() << "lektor is missing from the build";
+    const std::string dir = pctest::make_temp_dir();
+    std::filesystem::copy_file(pctest::bin_dir() + "/text01.tp", dir + "/text01.tp");
+    const std::string kEnterScreen = "\x1b[?1049h";
+    const std::string kText = "PODSTAWY PROGRAMOWANIA";
+    PtyTerminal term;
+    ASSERT_TRUE(term.start({pctest::bin_dir() + "/lektor", "text01.tp"}, dir,
+                           {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_DISPLAY=terminal"}));
+    ASSERT_TRUE(term.wait_for([&](const std::string& o) { return o.find(kText) != std::string::npos; }, 20s));
+    ASSERT_TRUE(in_raw_mode(term));
+    kill(term.pid(), SIGSTOP);
+    for (int i = 0; i < 200 && process_state(term.pid()) != 'T'; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(process_state(term.pid()), 'T');
+    termios shell{};
+    ASSERT_TRUE(term.mode(shell));
+    shell.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    shell.c_iflag |= ICRNL;
+    shell.c_oflag |= OPOST | ONLCR;
+    term.set_mode(shell);
+    const size_t before = term.output().size();
+    kill(term.pid(), SIGCONT);
+    EXPECT_TRUE(term.wait_for(
+        [&](const std::string& o) {
+            const size_t enter = o.find(kEnterScreen, before);
+            return enter != std::string::npos && o.find(kText, enter) != std::string::npos;
+        },
+        10s))
+        << "no alternate screen and text after the resume";
+    for (int i = 0; i < 200 && !in_raw_mode(term); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(in_raw_mode(term)) << "the terminal stayed in line mode";
+    term.write("\x1b");
+    EXPECT_EQ(term.wait_for_end(10s), 0) << "Esc did not reach lektor";
+}
+
+}  // namespace

@@ -36,25 +36,45 @@ def serve(folder):
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
 
 
-def chromium_flags(profile):
+def chromium_flags(folder):
     flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--user-data-dir=" + profile, "--remote-debugging-port=0",
+             "--user-data-dir=" + os.path.join(folder, "profile"),
+             "--crash-dumps-dir=" + os.path.join(folder, "crashes"), "--remote-debugging-port=0",
              "--window-size=1000,900", "about:blank"]
     if os.geteuid() == 0:
         flags.insert(0, "--no-sandbox")
     return flags
 
 
+def chromium_environment(folder):
+    """The browser's environment: a home and XDG folders of its own inside `folder`, so that
+    what it keeps beside the profile (settings caches, downloads) never lands in the user's."""
+    env = dict(os.environ)
+    home = os.path.join(folder, "home")
+    env["HOME"] = home
+    for name, sub in (("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
+                      ("XDG_DATA_HOME", ".local/share"), ("XDG_STATE_HOME", ".local/state"),
+                      ("XDG_RUNTIME_DIR", "runtime")):
+        env[name] = os.path.join(home, sub)
+        os.makedirs(env[name], mode=0o700, exist_ok=True)
+    return env
+
+
 class Browser:
-    """One headless Chromium with one page."""
+    """One headless Chromium with one page. Everything the browser writes (its profile, crash
+    reports, home and the page's downloads, in `downloads`) stays in one temporary folder,
+    removed when it closes."""
 
     def __init__(self, timeout=20):
         self.timeout = timeout
-        self.profile = tempfile.mkdtemp(prefix="pc-web-")
+        self.folder = tempfile.mkdtemp(prefix="pc-web-")
+        self.downloads = os.path.join(self.folder, "downloads")
+        os.mkdir(self.downloads)
         exe = shutil.which("chromium") or "/usr/bin/chromium"
-        self.process = subprocess.Popen([exe] + chromium_flags(self.profile),
+        self.process = subprocess.Popen([exe] + chromium_flags(self.folder),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        env=chromium_environment(self.folder),
                                         start_new_session=True)
         self.ws = None
         self.next_id = 0
@@ -64,6 +84,7 @@ class Browser:
             self.ws = websocket.create_connection(self._page_socket(port), timeout=timeout)
             self.command("Page.enable")
             self.command("Runtime.enable")
+            self.command("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
         except Exception:
             self.close()
             raise
@@ -167,4 +188,4 @@ class Browser:
         except subprocess.TimeoutExpired:
             pass
         self.process.stderr.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.folder, ignore_errors=True)

@@ -347,7 +347,8 @@ class PageTest(unittest.TestCase):
         status = self.browser.evaluate("document.getElementById('status').textContent")
         self.assertIn("lektor ended with exit code 0", status)
         self.browser.evaluate("document.querySelector('#status button').click()")
-        self.browser.wait_for("pc.ended === null && pc.stack.length === 1", what="the second run")
+        # The second run plays the script again and may end at once: it is counted.
+        self.browser.wait_for("pc.runs === 2", what="the second run")
 
     def test_page_screenshot(self):
         """The whole page in Chromium, written to PC_PAGE_SCREENSHOT when that is set (the

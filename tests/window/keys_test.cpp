@@ -102,8 +102,8 @@ const NamedKey kNamedKeys[] = {
 };
 
 // Each named key, alone and with Shift, Ctrl and Alt, gives the key script's word, or no
-// word where the script says the combination stores none. Plain F12 and Alt-Enter belong to
-// the window.
+// word where the script says the combination stores none. Plain F12, Alt-Enter and Ctrl-Ins
+// belong to the window.
 TEST(WindowKeys, EveryKeyScriptNameWithEveryModifier) {
     struct Prefix {
         const char* text;
@@ -125,6 +125,9 @@ TEST(WindowKeys, EveryKeyScriptNameWithEveryModifier) {
                 EXPECT_TRUE(words.empty());
             } else if (token == "A-Enter") {
                 EXPECT_EQ(action, WindowAction::toggle_fullscreen);
+                EXPECT_TRUE(words.empty());
+            } else if (token == "C-Ins") {
+                EXPECT_EQ(action, WindowAction::copy_text);
                 EXPECT_TRUE(words.empty());
             } else if (stores) {
                 EXPECT_EQ(action, WindowAction::none);
@@ -160,6 +163,38 @@ TEST(WindowKeys, CtrlAltF5RecordsInTheWindow) {
             EXPECT_TRUE(words.empty()) << c.mod;
         }
     }
+}
+
+// Ctrl-Shift-C and Ctrl with the cursor block's Insert copy the text screen and reach no
+// program; Ctrl-C, Shift-C and Ctrl with the keypad's Ins still do.
+TEST(WindowKeys, CopyKeysBelongToTheWindow) {
+    const struct {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        Uint16 mod;
+        const char* text;
+        WindowAction action;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, nullptr, WindowAction::copy_text, {}},
+        {SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL | KMOD_RSHIFT, nullptr, WindowAction::copy_text, {}},
+        {SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_RCTRL, nullptr, WindowAction::copy_text, {}},
+        {SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, nullptr, WindowAction::none, {0x2E03}},
+        {SDL_SCANCODE_C, SDLK_c, KMOD_LSHIFT, "C", WindowAction::none, {0x2E43}},
+        {SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_LSHIFT, nullptr, WindowAction::none, {0x52E0}},
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_LCTRL, nullptr, WindowAction::none, {0x9200}},
+    };
+    for (const auto& c : cases) {
+        WindowKeys keys;
+        WindowAction action = WindowAction::none;
+        std::vector<uint16_t> words = press(keys, c.scancode, c.sym, c.mod, c.text, &action);
+        EXPECT_EQ(action, c.action) << c.scancode << " " << c.mod;
+        EXPECT_EQ(words, c.words) << c.scancode << " " << c.mod;
+    }
+    // The text event SDL sends after Ctrl-Shift-C types nothing either.
+    WindowKeys keys;
+    std::vector<uint16_t> words = press(keys, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, "C");
+    EXPECT_TRUE(words.empty());
 }
 
 // A few words spelled out, so that the table above cannot agree with the script on a wrong

@@ -6,6 +6,9 @@
 // are missing.
 #include <gtest/gtest.h>
 
+// Before Xlib, whose Status macro would break its names.
+#include "host/utf8.h"
+
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -541,7 +544,7 @@ TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
     EXPECT_EQ(title_is(lektor_title), lektor_title);
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
-    EXPECT_NE(child_stderr().find("window: recording written to " + dir_ + "/lektor-001.gif"),
+    EXPECT_NE(child_stderr().find("lektor: recording written to " + dir_ + "/lektor-001.gif"),
               std::string::npos) << child_stderr();
     child_ = -1;
 
@@ -572,6 +575,87 @@ TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
         saw_down = saw_down || same(f, *down);
     }
     EXPECT_TRUE(saw_page && saw_down) << run.frames.size() << " frames";
+}
+
+// The clipboard as a program that reads it sees it (xclip); nullopt when nobody holds it.
+std::optional<std::string> clipboard(const std::vector<std::string>& env) {
+    const std::string xclip = find_tool("xclip");
+    if (xclip.empty()) return std::nullopt;
+    return run_tool({xclip, "-o", "-selection", "clipboard"}, env);
+}
+
+// What a copy of the text screen gives for a screenshot: its 25 rows as the screen shows
+// them (hidden text, a foreground of the background's colour, blank), blanks at the ends
+// left out, each row ended by a line feed.
+std::string screen_text_of(const pctest::Shot& shot) {
+    std::string out;
+    for (int row = 1; row <= 25; ++row) {
+        std::string line;
+        size_t kept = 0;
+        for (int col = 1; col <= 80; ++col) {
+            const uint8_t a = shot.attr(col, row);
+            const char32_t c = (a & 0x0F) == ((a >> 4) & 0x07) ? U' ' : shot.ch(col, row);
+            host::append_utf8(line, c);
+            if (c != U' ') kept = line.size();
+        }
+        out += line.substr(0, kept) + "\n";
+    }
+    return out;
+}
+
+// Ctrl-Shift-C and Ctrl-Insert put the text screen on the clipboard, the menu's Polish
+// letters and frame included, and say so in the title; neither reaches the program. In a
+// graphics mode the title says there is no text.
+TEST_F(WindowOnX, CopyKeysPutTheTextScreenOnTheClipboard) {
+    if (find_tool("xclip").empty()) GTEST_SKIP() << "needs xclip (package xclip)";
+    reference("shot:menu.png shot:menu.json Down shot:down.png shot:down.json Esc", "tutormenu");
+    const std::string menu = screen_text_of(pctest::read_shot(dir_ + "/menu.json"));
+    const std::string down = screen_text_of(pctest::read_shot(dir_ + "/down.json"));
+    ASSERT_NE(menu.find("Podstawy programowania w Turbo Pascalu"), std::string::npos) << menu;
+    ASSERT_NE(menu.find("\u2554\u2550"), std::string::npos) << menu;
+
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "120", "--",
+           pctest::bin_dir() + "/tutormenu"});
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    expect_shows(id, dir_ + "/menu.png");
+    auto title_is = [&](const std::string& want) {
+        auto until = Clock::now() + 10s;
+        while (window_name(id) != want && Clock::now() < until) std::this_thread::sleep_for(50ms);
+        return window_name(id);
+    };
+    const std::string copied = "tutormenu \u2014 the text screen was copied to the clipboard";
+    keys(id, {"ctrl+shift+c"});
+    EXPECT_EQ(title_is(copied), copied);
+    EXPECT_EQ(clipboard(env_).value_or("(nobody holds the clipboard)"), menu);
+    expect_shows(id, dir_ + "/menu.png");  // the program saw nothing of it
+
+    keys(id, {"Down"});
+    expect_shows(id, dir_ + "/down.png");
+    ASSERT_TRUE(run_tool({find_tool("xclip"), "-selection", "clipboard", "/dev/null"}, env_));
+    keys(id, {"ctrl+Insert"});
+    auto until = Clock::now() + 10s;
+    while (clipboard(env_).value_or("") != down && Clock::now() < until) std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(clipboard(env_).value_or("(nobody holds the clipboard)"), down);
+    EXPECT_EQ(title_is(copied), copied);
+    expect_shows(id, dir_ + "/down.png");
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "120", "--",
+           pctest::bin_dir() + "/kalderon"});
+    id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    const std::string vga = "kalderon \u2014 640 \u00d7 480, 16 colours";
+    keys(id, {"F4"});
+    EXPECT_EQ(title_is(vga), vga);
+    keys(id, {"ctrl+shift+c"});
+    const std::string no_text = "kalderon \u2014 no text to copy: a graphics mode shows a picture";
+    EXPECT_EQ(title_is(no_text), no_text);
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
 }
 
 }  // namespace

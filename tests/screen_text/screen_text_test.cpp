@@ -1,0 +1,88 @@
+// The text of a text screen as one function gives it to the end of a program, the window's
+// copy and the page: the code page's characters, hidden text blank, blanks at row ends.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/last_screen.h"
+#include "host/screen_text.h"
+#include "tests/support/pcrun_test.h"
+
+namespace {
+
+std::unique_ptr<pc::Screen> blank_screen() {
+    auto s = std::make_unique<pc::Screen>();
+    for (auto& row : s->cells) {
+        for (int col = 0; col < pc::kTextColumns; ++col) {
+            row[col * 2] = ' ';
+            row[col * 2 + 1] = 0x07;
+        }
+    }
+    return s;
+}
+
+void put(pc::Screen& s, int row, int col, const std::string& bytes, uint8_t attribute = 0x07) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        s.cells[row][(col + static_cast<int>(i)) * 2] = static_cast<uint8_t>(bytes[i]);
+        s.cells[row][(col + static_cast<int>(i)) * 2 + 1] = attribute;
+    }
+}
+
+TEST(ScreenText, CellsShowTheirCodePageCharacterAndHiddenTextIsBlank) {
+    struct Case {
+        uint8_t byte, attribute;
+        char32_t shown;
+    } cases[] = {
+        {'A', 0x07, U'A'},
+        {0x9C, 0x1F, U'Ł'},     // the Polish letters at their code-page places
+        {0xC4, 0x07, U'─'},
+        {0x01, 0x07, U'☺'},     // the control range shows pictures
+        {0x00, 0x07, U' '},     // byte 00h shows as a blank
+        {'2', 0x00, U' '},      // black on black
+        {'2', 0x77, U' '},      // grey on grey
+        {'2', 0xF7, U' '},      // the blink bit is no colour: grey on grey
+        {'2', 0x08, U'2'},      // dark grey on black shows
+        {'2', 0x70, U'2'},      // black on grey shows
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::shown_character(c.byte, c.attribute), c.shown)
+            << "byte " << int(c.byte) << " attribute " << int(c.attribute);
+    }
+}
+
+TEST(ScreenText, RowsAreUtf8WithTheirBlanksAndTheScreenIsTrimmed) {
+    auto s = blank_screen();
+    put(*s, 0, 0, "2", 0x00);                        // a parked number, hidden
+    put(*s, 3, 2, "za\x9C\xA2\x9E\x91", 0x1E);       // "zaŁóśę" in the programs' code page
+    put(*s, 24, 79, "x");
+    EXPECT_EQ(host::text_row(*s, 3), "  zaŁóśę" + std::string(72, ' '));
+    EXPECT_EQ(host::trimmed_text_row(*s, 3), "  zaŁóśę");
+    EXPECT_EQ(host::trimmed_text_row(*s, 0), "");
+    EXPECT_EQ(host::text_row(*s, 25), "");
+    const std::string all = host::text_screen(*s);
+    EXPECT_EQ(all, "\n\n\n  zaŁóśę\n" + std::string(20, '\n') + std::string(79, ' ') + "x\n");
+
+    s->text = false;
+    EXPECT_EQ(host::text_screen(*s), "");
+}
+
+TEST(ScreenText, TheLastScreenShowsNoHiddenText) {
+    auto s = blank_screen();
+    put(*s, 0, 0, "2", 0x00);
+    s->cursor.row = 0;
+    EXPECT_EQ(host::last_text_screen(*s), "");
+    put(*s, 1, 0, "Koniec");
+    s->cursor.row = 3;
+    EXPECT_EQ(host::last_text_screen(*s), "\nKoniec\n");
+}
+
+// The menu parks its item number black on black in the top-left corner: a run that ends
+// there prints nothing of it into the shell.
+TEST(ScreenText, AMenuEndedWhileWaitingLeavesNoParkedNumber) {
+    pctest::RunResult r = pctest::run_pcrun({"--keys", "Down"}, "tutormenu", {}, "", false);
+    EXPECT_EQ(r.exit_code, 124) << r.stderr_text;
+    EXPECT_EQ(r.stdout_text, "") << r.stderr_text;
+}
+
+}  // namespace
