@@ -32,6 +32,7 @@
 #include "host/window/window_recording.h"
 #include "host/window/window_screenshot.h"
 #include "host/window/window_title.h"
+#include "host/window/window_x11_class.h"
 #include "host/window/window_x11_errors.h"
 #include "host/window/window_x11_title.h"
 #include "pc/model/clock.h"
@@ -139,6 +140,7 @@ bool create_window(Window& w) {
     w.window = SDL_CreateWindow("PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * s,
                                 480 * s, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!w.window) return false;
+    set_window_class(w.window, w.name);  // before the window is shown, as window managers read it
     SDL_SetWindowMinimumSize(w.window, 160, 120);
     update_title(w);
     SDL_ShowWindow(w.window);
