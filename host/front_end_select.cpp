@@ -21,9 +21,12 @@
 #include "host/last_screen.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
+#include "pc/model/quoted_text.h"
 
 namespace pc {
 namespace {
+
+using pc::quoted_text;
 
 DisplayKind g_opened = DisplayKind::none;
 bool g_open = false;
@@ -31,7 +34,7 @@ bool g_open = false;
 void say(Machine& m, const char* text) {
     char name[kProgramNameSize];
     program_name(m, name);
-    std::fprintf(stderr, "%s: %s\n", name[0] != '\0' ? name : "pc", text);
+    std::fprintf(stderr, "%s: %s\n", quoted_text(name[0] != '\0' ? name : "pc").c_str(), quoted_text(text).c_str());
 }
 
 bool try_window(Machine& m, bool asked) {
@@ -49,7 +52,7 @@ bool try_terminal(Machine& m, bool asked) {
 DisplayKind choose(Machine& m, const char* wanted) {
     std::string want = wanted != nullptr ? wanted : "";
     if (want != "" && want != "auto" && want != "window" && want != "terminal" && want != "none") {
-        const std::string text = "unknown display \"" + want + "\" (auto, window, terminal, none); choosing one";
+        const std::string text = "unknown display \"" + quoted_text(want) + "\" (auto, window, terminal, none); choosing one";
         say(m, text.c_str());
         want = "auto";
     }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/quoted_text.h"
+#include "pc/model/quoted_text.h"
 #include "host/screenshot.h"
 #include "host/utf8.h"
 #include "pc/model/codepage.h"
@@ -15,6 +15,7 @@ namespace host {
 namespace {
 
 using pc::Key;
+using pc::quoted_text;
 
 struct NamedKey {
     const char* name;

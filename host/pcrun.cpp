@@ -39,10 +39,13 @@
 #include "pc/model/clock.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
+#include "pc/model/quoted_text.h"
 #include "pc/model/runner_link.h"
 #include "pc/model/start_process.h"
 
 namespace {
+
+using pc::quoted_text;
 
 // PROGRAM as a file: a path as given; a bare name is looked for beside pcrun (the build's
 // programs), then in the current folder.
@@ -79,12 +82,12 @@ void open_transcript(const host::RunOptions& o, Transcript& t) {
     struct stat st{};
     if (lstat(o.transcript.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
         t.stream = open(o.transcript.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-        if (t.stream < 0) host::fail("cannot write the transcript " + o.transcript + ": " + std::strerror(errno));
+        if (t.stream < 0) host::fail("cannot write the transcript " + quoted_text(o.transcript) + ": " + std::strerror(errno));
         fcntl(t.stream, F_SETFL, O_APPEND);
         return;
     }
     std::string error;
-    if (!t.file.create(o.transcript, error)) host::fail("cannot write the transcript " + error);
+    if (!t.file.create(o.transcript, error)) host::fail("cannot write the transcript " + quoted_text(error));
     fcntl(t.file.fd(), F_SETFL, O_APPEND);
 }
 
@@ -124,7 +127,7 @@ void pass_to_program(int machine_fd, int transcript_fd) {
 bool transcript_complete(const pc::Machine& m, const host::RunOptions& o) {
     const int error = pc::transcript_error(m);
     if (o.transcript.empty() || error == 0) return true;
-    std::fprintf(stderr, "pcrun: cannot write the transcript %s: %s\n", o.transcript.c_str(),
+    std::fprintf(stderr, "pcrun: cannot write the transcript %s: %s\n", quoted_text(o.transcript).c_str(),
                  std::strerror(error));
     return false;
 }
@@ -138,7 +141,7 @@ pid_t start_program(pc::Machine& m, const std::string& program, const host::RunO
     const pid_t child = pc::start_process(program.c_str(), argv.data(), true, &exec_error);
     if (child < 0) {
         pc::close_front_end(m);
-        host::fail("cannot start the program " + program + ": " + std::strerror(exec_error));
+        host::fail("cannot start the program " + quoted_text(program) + ": " + std::strerror(exec_error));
     }
     return child;
 }
@@ -278,10 +281,10 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
 void say_written(const Run& run, const host::RunOptions& o) {
     if (run.ending == Ending::program) return;
     if (!o.shot.empty() && run.end_shot_taken && !run.shot_failed) {
-        std::fprintf(stderr, "pcrun: the screenshot %s was written\n", o.shot.c_str());
+        std::fprintf(stderr, "pcrun: the screenshot %s was written\n", quoted_text(o.shot).c_str());
     }
     if (!o.record.empty() && run.recording_written) {
-        std::fprintf(stderr, "pcrun: the recording %s was written\n", o.record.c_str());
+        std::fprintf(stderr, "pcrun: the recording %s was written\n", quoted_text(o.record).c_str());
     }
 }
 
@@ -330,8 +333,8 @@ int exit_code(const pc::Machine& m, const Run& run, int status, double timeout) 
 int main(int argc, char** argv) {
     const host::RunOptions o = host::parse_run_options(argc, argv);
     const std::string program = find_program(o.command[0]);
-    if (access(program.c_str(), F_OK) != 0) host::fail("cannot find the program " + o.command[0]);
-    if (access(program.c_str(), X_OK) != 0) host::fail("cannot run the program " + program + ": not executable");
+    if (access(program.c_str(), F_OK) != 0) host::fail("cannot find the program " + quoted_text(o.command[0]));
+    if (access(program.c_str(), X_OK) != 0) host::fail("cannot run the program " + quoted_text(program) + ": not executable");
     // Before anything is written: a file-size limit then gives EFBIG, not the end of pcrun.
     signal(SIGXFSZ, SIG_IGN);
 
@@ -339,7 +342,7 @@ int main(int argc, char** argv) {
     open_transcript(o, transcript);
     host::OutputFile record_file;
     std::string error;
-    if (!o.record.empty() && !record_file.create(o.record, error)) host::fail("cannot write the recording " + error);
+    if (!o.record.empty() && !record_file.create(o.record, error)) host::fail("cannot write the recording " + quoted_text(error));
     int machine_fd = -1;
     pc::Machine& m = make_machine(o, &machine_fd);
     pass_to_program(machine_fd, transcript.fd());
@@ -361,7 +364,7 @@ int main(int argc, char** argv) {
         const int record_fd = fcntl(record_file.fd(), F_DUPFD_CLOEXEC, 0);
         if (record_fd < 0) {
             pc::close_front_end(m);
-            host::fail("cannot write the recording " + o.record + ": " + std::strerror(errno));
+            host::fail("cannot write the recording " + quoted_text(o.record) + ": " + std::strerror(errno));
         }
         recording = std::make_unique<host::RunRecording>(record_fd, o.record, !shown);
         pc::MachineLock lock(m);
@@ -382,7 +385,7 @@ int main(int argc, char** argv) {
         run.shot_failed = true;
         transcript.file.discard();
     } else if (transcript.file.fd() >= 0 && !transcript.file.commit(error)) {
-        std::fprintf(stderr, "pcrun: cannot write the transcript %s\n", error.c_str());
+        std::fprintf(stderr, "pcrun: cannot write the transcript %s\n", quoted_text(error).c_str());
         run.shot_failed = true;
     }
     if (!run.end_shot_taken && !o.shot.empty()) {
@@ -394,7 +397,7 @@ int main(int argc, char** argv) {
     if (recording != nullptr) {
         pc::MachineLock lock(m);
         if (!recording->finish(m, pc::monotonic_ns(), error) || !record_file.commit(error)) {
-            std::fprintf(stderr, "pcrun: cannot write the recording %s\n", error.c_str());
+            std::fprintf(stderr, "pcrun: cannot write the recording %s\n", quoted_text(error).c_str());
             run.shot_failed = true;
         } else {
             run.recording_written = true;

@@ -12,10 +12,12 @@
 
 #include "host/output_file.h"
 #include "host/pcrun_help.h"
-#include "host/quoted_text.h"
+#include "pc/model/quoted_text.h"
 #include "host/screenshot.h"
 
 namespace host {
+
+using pc::quoted_text;
 
 void fail(const std::string& text) {
     std::fprintf(stderr, "pcrun: %s\n", text.c_str());
@@ -116,7 +118,7 @@ void set_option(RunOptions& o, const std::string& name, const std::string& value
         add_script(o, value, "");
     } else if (name == "--keys-file") {
         std::string text, error;
-        if (!read_key_script_file(value, text, error)) refuse("--keys-file " + quoted_text(value) + ": " + error);
+        if (!read_key_script_file(value, text, error)) refuse("--keys-file " + quoted_text(value) + ": " + quoted_text(error));
         add_script(o, text, quoted_text(value) + ": ");
     } else if (name == "--shot") {
         if (!is_screenshot_name(value)) refuse("--shot " + quoted_text(value) + ": the file must end in .json, .pgm or .png");
@@ -194,7 +196,7 @@ OptionsRead read_run_options(int argc, char** argv, RunOptions& o, std::string& 
         if (o.command.empty()) refuse(std::string("no program to run\n") + kUsage);
         std::string why;
         if (!o.shot.empty() && !can_write_later(o.shot, why)) {
-            refuse("--shot " + quoted_text(o.shot) + " cannot be written: " + why);
+            refuse("--shot " + quoted_text(o.shot) + " cannot be written: " + quoted_text(why));
         }
     } catch (const Refused& r) {
         error = r.text;

@@ -7,6 +7,7 @@
 
 #include "host/screenshot.h"
 #include "pc/model/display.h"
+#include "pc/model/quoted_text.h"
 #include "pc/model/runner_link.h"
 
 namespace host {
@@ -16,7 +17,7 @@ bool take_screenshot(const pc::Machine& m, const std::string& file) {
     pc::take_snapshot_locked(m, *screen);
     std::string error;
     if (write_screenshot(*screen, file, error)) return true;
-    std::fprintf(stderr, "pcrun: %s\n", error.c_str());
+    std::fprintf(stderr, "pcrun: %s\n", pc::quoted_text(error).c_str());
     return false;
 }
 

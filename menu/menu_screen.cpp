@@ -9,7 +9,7 @@ int16_t selected_item = 1;
 int16_t highlight_row = 10;
 
 const char* const kCreditLine =
-    "Zrod\x9C" "a: w\x9C" "asne notatki zespo\x9C" "u pcrevival i opisy jezyka Pascal";
+    "\xA0r\xA2" "d\x92" "a: w\x92" "asne notatki zespo\x92" "u pcrevival i opisy j\x91zyka Pascal";
 
 namespace {
 

@@ -17,6 +17,11 @@ namespace pc {
 // Unknown functions do nothing. Registers are changed as the BIOS returns them.
 void int10(Registers& r);
 
+// A stretch of function 0Ch in one call: exactly int10 with AH = 0Ch, AL = colors[i],
+// CX = column + i, DX = row for i = 0 .. count - 1 in that order (bit 7 XORs, pixels outside
+// the screen are left alone), with the same video memory after it.
+void write_pixel_stretch(uint16_t column, uint16_t row, const uint8_t* colors, uint16_t count);
+
 // Interrupt 16h. 00h wait for and take a key (the 84-key view: cursor-block E0h prefix folded
 // to 00h, keypad Enter 0Dh/1Ch, keypad slash 2Fh/35h, keys only an enhanced keyboard has are
 // skipped), 01h is a key waiting (zero flag clear and the key in AX, not taken; same view as

@@ -15,10 +15,10 @@ namespace {
 bool is_graphics(const Machine& m) { return m.mode.memory != VideoMemory::text; }
 
 // Pixel write as functions 0Ch does it: AL's bit 7 XORs the colour in modes under 256
-// colours; the colour is cut to the mode's colours.
-void write_pixel(Machine& m, unsigned x, unsigned y, uint8_t al) {
+// colours; the colour is cut to the mode's colours. Says whether a pixel was stored.
+bool store_pixel(Machine& m, unsigned x, unsigned y, uint8_t al) {
     const VideoModeState& s = m.mode;
-    if (x >= s.width || y >= s.height) return;
+    if (x >= s.width || y >= s.height) return false;
     const bool xor_in = s.colors < 256 && (al & 0x80) != 0;
     const uint8_t color = s.colors < 256 ? static_cast<uint8_t>(al & (s.colors - 1)) : al;
     switch (s.memory) {
@@ -29,9 +29,30 @@ void write_pixel(Machine& m, unsigned x, unsigned y, uint8_t al) {
             store_video(px, xor_in ? static_cast<uint8_t>(px ^ color) : color);
             break;
         }
-        case VideoMemory::text: return;
+        case VideoMemory::text: return false;
     }
-    raise_generation(m);
+    return true;
+}
+
+void write_pixel(Machine& m, unsigned x, unsigned y, uint8_t al) {
+    if (store_pixel(m, x, y, al)) raise_generation(m);
+}
+
+// The pixels of a BIOS-only screen from `column` on in row `row`, all inside the screen.
+void store_bios_only_stretch(Machine& m, unsigned column, unsigned row, const uint8_t* colors,
+                             unsigned count) {
+    const VideoModeState& s = m.mode;
+    uint8_t* px = &m.bios_pixels[static_cast<size_t>(row) * s.width + column];
+    if (s.colors >= 256) {
+        for (unsigned i = 0; i < count; ++i) store_video(px[i], colors[i]);
+        return;
+    }
+    const uint8_t cut = static_cast<uint8_t>(s.colors - 1);
+    for (unsigned i = 0; i < count; ++i) {
+        const uint8_t al = colors[i];
+        const uint8_t color = al & cut;
+        store_video(px[i], (al & 0x80) != 0 ? static_cast<uint8_t>(load_video(px[i]) ^ color) : color);
+    }
 }
 
 uint8_t read_pixel(const Machine& m, unsigned x, unsigned y) {
@@ -149,6 +170,25 @@ void mode_set(Machine& m, Registers& r) {
 }
 
 }  // namespace
+
+void write_pixel_stretch(uint16_t column, uint16_t row, const uint8_t* colors, uint16_t count) {
+    Machine& m = machine();
+    const VideoModeState& s = m.mode;
+    // Pixels past the right edge or below the screen are not stored; the column may wrap
+    // round to 0 as CX does.
+    if (m.mode.memory == VideoMemory::bios_only && row < s.height &&
+        static_cast<unsigned>(column) + count <= s.width) {
+        if (count == 0) return;
+        store_bios_only_stretch(m, column, row, colors, count);
+        raise_generation(m);
+        return;
+    }
+    bool stored = false;
+    for (uint16_t i = 0; i < count; ++i) {
+        stored |= store_pixel(m, static_cast<uint16_t>(column + i), row, colors[i]);
+    }
+    if (stored) raise_generation(m);
+}
 
 void int10(Registers& r) {
     Machine& m = machine();

@@ -316,6 +316,66 @@ void planar_pixel_write(uint16_t offset, uint8_t mask, uint8_t color) {
     raise_generation(m);
 }
 
+void planar_pixel_stretch_write(uint16_t offset, uint8_t first_bit, const uint8_t* colors, uint16_t count) {
+    Machine& m = machine();
+    GraphicsController& gc = m.gc;
+    if (count == 0) return;
+    if (g_observer != nullptr || m.mode.memory != VideoMemory::planar || (gc.reg[kModeReg] & 3) != 0 ||
+        gc.reg[kRotate] != 0 || m.sequencer_map_mask != 0x0F) [[unlikely]] {
+        for (uint32_t i = 0, bit = first_bit & 7u; i < count; ++i, ++bit) {
+            planar_pixel_write(static_cast<uint16_t>(offset + (bit >> 3)), static_cast<uint8_t>(0x80u >> (bit & 7u)),
+                               colors[i]);
+        }
+        return;
+    }
+    // Byte by byte: the pixels of a byte set their bits in the four planes (plane p in byte p
+    // of a word), the byte's other bits come from the latches its first pixel read. Within a
+    // byte each pixel reads back what its neighbour stored, so the latches after the stretch
+    // are the last byte as it was before the last pixel.
+    uint16_t a = offset;
+    uint32_t bit = first_bit & 7u;
+    uint32_t i = 0;
+    uint32_t before = 0, after = 0;
+    uint8_t last_mask = 0;
+    for (;;) {
+        uint32_t set = 0;
+        uint8_t mask = 0;
+        for (; bit < 8 && i < count; ++bit, ++i) {
+            last_mask = static_cast<uint8_t>(0x80u >> bit);
+            mask |= last_mask;
+            set |= kExpandedColors.of[colors[i] & 0x0F] & (0x01010101u * last_mask);
+        }
+        before = 0;
+#pragma GCC unroll 4
+        for (int p = 0; p < 4; ++p) before |= static_cast<uint32_t>(m.planes[p][a]) << (8 * p);
+        after = (before & ~(0x01010101u * mask)) | set;
+#pragma GCC unroll 4
+        for (int p = 0; p < 4; ++p) store_video(m.planes[p][a], static_cast<uint8_t>(after >> (8 * p)));
+        if (i == count) break;
+        a = static_cast<uint16_t>(a + 1);
+        bit = 0;
+    }
+    const uint32_t keep_last = 0x01010101u * last_mask;
+    const uint32_t latches = (after & ~keep_last) | (before & keep_last);
+    for (int p = 0; p < 4; ++p) gc.latch[p] = static_cast<uint8_t>(latches >> (8 * p));
+    gc.reg[kBitMask] = last_mask;
+    gc.reg[kSetReset] = colors[count - 1] & kRegisterBits[kSetReset];
+    gc.reg[kEnableSetReset] = 0x0F;
+    gc.index = kEnableSetReset;
+    raise_generation(m);
+}
+
+void poke_stretch(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count) {
+    Machine& m = machine();
+    if (segment == 0xA000 && g_observer == nullptr && m.mode.memory == VideoMemory::linear) {
+        if (count == 0) return;
+        for (uint32_t i = 0; i < count; ++i) store_video(m.linear[static_cast<uint16_t>(offset + i)], bytes[i]);
+        raise_generation(m);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) poke(segment, static_cast<uint16_t>(offset + i), bytes[i]);
+}
+
 void set_bus_observer(BusObserver observer, void* context) {
     g_observer_context = context;
     g_observer = observer;

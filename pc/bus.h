@@ -33,6 +33,18 @@ void outpw(uint16_t port, uint16_t value);
 // goes through the four accesses one by one.
 void planar_pixel_write(uint16_t offset, uint8_t mask, uint8_t color);
 
+// A stretch of planar pixel writes in one call: exactly planar_pixel_write for pixel i =
+// 0 .. count - 1 of the stretch, in that order, pixel i being bit 7 - (first_bit + i) % 8 of
+// byte offset + (first_bit + i) / 8 (the offset wraps at 64 KiB); first_bit is 0 .. 7. On the
+// direct path it stores whole bytes, each from the latches it read and the set/reset colours
+// of its pixels under their bit mask, and leaves registers and latches as the last pixel's
+// write does.
+void planar_pixel_stretch_write(uint16_t offset, uint8_t first_bit, const uint8_t* colors, uint16_t count);
+
+// Exactly poke(segment, offset + i, bytes[i]) for i = 0 .. count - 1 in that order (the
+// offset wraps at 64 KiB): a copy into the linear screen takes a direct path.
+void poke_stretch(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count);
+
 // Tests may watch every port access and every A000h memory access in order.
 enum class BusEventKind : uint8_t { port_in, port_out, port_out_word, memory_read, memory_write };
 struct BusEvent {

@@ -12,6 +12,7 @@
 #include "pc/program.h"
 #include "pc/program_folder.h"
 #include "pc/model/os.h"
+#include "pc/model/quoted_text.h"
 
 namespace pc {
 namespace {
@@ -64,8 +65,8 @@ void note_not_started(const char* path, const char* tried, uint16_t error) {
     const char* why = error == kAccessDenied ? "not an executable file" : "no such file";
     char note[kEndNoteSize];
     // A longer note is cut short.
-    if (std::snprintf(note, sizeof note, "%s: cannot start %s: looked for %s: %s", p.name, path,
-                      tried, why) < 0) {
+    if (std::snprintf(note, sizeof note, "%s: cannot start %s: looked for %s: %s", p.name,
+                      quoted_text(path).c_str(), quoted_text(tried).c_str(), why) < 0) {
         return;
     }
     if (!p.started) {

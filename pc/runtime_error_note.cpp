@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "pc/model/quoted_text.h"
 #include "pc/program.h"
 
 namespace pc {
@@ -39,7 +40,7 @@ void runtime_error_note(uint8_t code, char* out, size_t cap) {
     const bool with_file = is_file_error(code) && g_file_name[0] != '\0';
     std::snprintf(out, cap, "%s: run-time error %u%s%s%s%s", name, static_cast<unsigned>(code),
                   words != nullptr ? ": " : "", words != nullptr ? words : "",
-                  with_file ? ": " : "", with_file ? g_file_name : "");
+                  with_file ? ": " : "", with_file ? quoted_text(g_file_name).c_str() : "");
 }
 
 }  // namespace pc

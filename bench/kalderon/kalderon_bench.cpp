@@ -134,7 +134,14 @@ void report(benchmark::State& state, const Screen& s, uint64_t iterations, int t
     state.counters["threads"] = threads;
 }
 
-enum class Way { reference, engine_one_core, engine_all_cores, pixel_path };
+enum class Way {
+    reference,
+    engine_one_core,
+    engine_all_cores,
+    engine_all_cores_per_pixel,
+    pixel_path,
+    pixel_path_per_pixel
+};
 
 void run_case(benchmark::State& state, Screen s, View v, Way way) {
     prepare(s, v);
@@ -142,13 +149,19 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
     int threads = 1;
     kalderon::set_kernel(kalderon::Kernel::lanes);
     kalderon::set_helper_threads(0);
-    if (way == Way::engine_all_cores) {
+    if (way == Way::engine_all_cores || way == Way::engine_all_cores_per_pixel) {
         kalderon::set_helper_threads(-1);
         threads = kalderon::helper_threads() + 1;
     }
-    // The pixel path alone: every pixel of the finished picture written again through the pair.
+    const bool per_pixel = way == Way::engine_all_cores_per_pixel || way == Way::pixel_path_per_pixel;
+    kalderon::set_pixel_path(per_pixel ? kalderon::PixelPath::per_pixel : kalderon::PixelPath::stretches);
+    // The pixel path alone: every pixel of the finished picture written again, a row a call
+    // or one call a pixel.
+    kalderon::WritePixels write_row = s.access_method == 3   ? kalderon::linear_write_pixels
+                            : s.access_method == 2 ? kalderon::planar_write_pixels
+                                                   : kalderon::bios_write_pixels;
     std::vector<uint8_t> colors;
-    if (way == Way::pixel_path) {
+    if (way == Way::pixel_path || way == Way::pixel_path_per_pixel) {
         kalderon::draw_mandelbrot();
         colors.resize(static_cast<size_t>(s.width) * s.height);
         for (uint32_t i = 0; i < colors.size(); ++i) {
@@ -159,10 +172,15 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
     for (auto _ : state) {
         if (way == Way::reference) {
             benchmark::DoNotOptimize(reference_pass());
-        } else if (way == Way::pixel_path) {
+        } else if (way == Way::pixel_path_per_pixel) {
             for (uint32_t i = 0; i < colors.size(); ++i) {
                 kalderon::pixel_index = i;
                 kalderon::write_pixel(colors[i]);
+            }
+            if (kalderon::write_pixel == kalderon::planar_write_pixel) kalderon::planar_reset();
+        } else if (way == Way::pixel_path) {
+            for (uint32_t row = 0; row < s.height; ++row) {
+                write_row(row * s.width, colors.data() + row * s.width, s.width);
             }
             if (kalderon::write_pixel == kalderon::planar_write_pixel) kalderon::planar_reset();
         } else {
@@ -170,10 +188,11 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
         }
     }
     report(state, s, way == Way::pixel_path ? 0 : iterations, threads);
-    if (way == Way::engine_one_core || way == Way::engine_all_cores) {
+    if (way == Way::engine_one_core || way == Way::engine_all_cores || way == Way::engine_all_cores_per_pixel) {
         state.SetLabel(std::string("kernel ") + kalderon::kernel_name(kalderon::best_count_rows()));
     }
     kalderon::set_helper_threads(-1);
+    kalderon::set_pixel_path(kalderon::PixelPath::stretches);
 }
 
 // The counts alone, without drawing: the kernels' own speed on one core.
@@ -224,7 +243,9 @@ void register_cases() {
     } ways[] = {{"reference", Way::reference},
                 {"engine_one_core", Way::engine_one_core},
                 {"engine_all_cores", Way::engine_all_cores},
-                {"pixel_path", Way::pixel_path}};
+                {"engine_all_cores_per_pixel", Way::engine_all_cores_per_pixel},
+                {"pixel_path", Way::pixel_path},
+                {"pixel_path_per_pixel", Way::pixel_path_per_pixel}};
     for (const Case& c : cases) {
         for (const auto& w : ways) {
             const std::string name = std::string(c.name) + "/" + w.name;

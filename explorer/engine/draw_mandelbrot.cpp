@@ -40,24 +40,33 @@ void fill_colors(uint16_t limit) {
     }
 }
 
+
+// The colours of a row are worked out into this buffer and handed to the platform a stretch
+// at a time: up to the next keyboard test, or to the row's end.
+uint8_t row_colors[kCoordinateSlots];
+
 }  // namespace
 
 int16_t draw_mandelbrot() {
     pixel_index = 0xFFFFFFFFu;  // the first increment gives 0
     int16_t countdown = -1;     // poll before the very first pixel
     int16_t result = 0;
+    WritePixels write_pixels;
     if (access_method == 3) {
         write_pixel = linear_write_pixel;
         read_pixel = linear_read_pixel;
+        write_pixels = linear_write_pixels;
     } else if (access_method == 2) {
         write_pixel = planar_write_pixel;
         read_pixel = planar_read_pixel;
+        write_pixels = planar_write_pixels;
     } else {
         write_pixel = bios_write_pixel;
         read_pixel = bios_read_pixel;
+        write_pixels = bios_write_pixels;
     }
-
     const uint16_t width = screen_width;
+    const bool stretches = pixel_path() == PixelPath::stretches && width <= kCoordinateSlots;
     const uint16_t height = screen_height;
     const bool iterate = iteration_limit > 1;  // nothing changes the limit during the pass
     const uint16_t limit = iterate ? static_cast<uint16_t>(iteration_limit) : 1;
@@ -75,10 +84,17 @@ int16_t draw_mandelbrot() {
     for (uint32_t row = 0; row < height && result == 0; ++row) {
         const int32_t y0 = row_y[row];
         const uint16_t* counts = ahead ? row_counts(static_cast<uint16_t>(row)) : nullptr;
+        const uint32_t row_start = row * width;
+        uint32_t written = 0;  // columns of this row already handed to the platform
         for (uint32_t column = 0; column < width; ++column) {
             ++pixel_index;
             if (--countdown < 0) {
                 countdown = kPollInterval;
+                // The test sees every pixel before this one on the screen.
+                if (stretches && column > written) {
+                    write_pixels(row_start + written, row_colors + written, static_cast<uint16_t>(column - written));
+                    written = column;
+                }
                 if (key_waiting()) {
                     result = 1;
                     break;
@@ -94,7 +110,14 @@ int16_t draw_mandelbrot() {
                 n = escape_count(column_x[column], y0, iteration_limit);
             }
             countdown = static_cast<int16_t>(countdown - n);
-            write_pixel(color_of_count[n]);
+            if (stretches) {
+                row_colors[column] = color_of_count[n];
+            } else {
+                write_pixel(color_of_count[n]);
+            }
+        }
+        if (stretches && result == 0 && width > written) {
+            write_pixels(row_start + written, row_colors + written, static_cast<uint16_t>(width - written));
         }
     }
 

@@ -11,6 +11,7 @@ namespace {
 Kernel chosen_kernel = Kernel::lanes;
 CountRows chosen_lane_kernel = nullptr;
 int chosen_helpers = -1;
+PixelPath chosen_pixel_path = PixelPath::stretches;
 
 }  // namespace
 
@@ -19,6 +20,9 @@ Kernel kernel() { return chosen_kernel; }
 
 void set_lane_kernel(CountRows count_rows) { chosen_lane_kernel = count_rows; }
 CountRows lane_kernel() { return chosen_lane_kernel != nullptr ? chosen_lane_kernel : best_count_rows(); }
+
+void set_pixel_path(PixelPath path) { chosen_pixel_path = path; }
+PixelPath pixel_path() { return chosen_pixel_path; }
 
 void set_helper_threads(int count) { chosen_helpers = count; }
 

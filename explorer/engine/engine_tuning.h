@@ -27,4 +27,14 @@ CountRows lane_kernel();
 void set_helper_threads(int count);
 int helper_threads();
 
+// How the drawing pass hands its pixels to the platform. Both give the same screens at every
+// keyboard test and the same pictures; `per_pixel` is the reference the tests compare with.
+enum class PixelPath : unsigned char {
+    stretches,  // the colours up to the next keyboard test or the row's end in one call
+    per_pixel,  // one call a pixel
+};
+
+void set_pixel_path(PixelPath path);
+PixelPath pixel_path();
+
 }  // namespace kalderon

@@ -67,6 +67,19 @@ void bios_write_pixel(uint8_t color) {
     bios_pixel_call(r);
 }
 
+void linear_write_pixels(uint32_t first, const uint8_t* colors, uint16_t count) {
+    pc::poke_stretch(kVideoSegment, static_cast<uint16_t>(first), colors, count);
+}
+
+void planar_write_pixels(uint32_t first, const uint8_t* colors, uint16_t count) {
+    pc::planar_pixel_stretch_write(static_cast<uint16_t>(first >> 3), static_cast<uint8_t>(first & 7u), colors, count);
+}
+
+void bios_write_pixels(uint32_t first, const uint8_t* colors, uint16_t count) {
+    const uint32_t width = screen_width;
+    pc::write_pixel_stretch(static_cast<uint16_t>(first % width), static_cast<uint16_t>(first / width), colors, count);
+}
+
 uint8_t bios_read_pixel() {
     pc::Registers r;
     r.ax = 0x0D00;

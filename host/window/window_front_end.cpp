@@ -36,6 +36,7 @@
 #include "host/window/window_x11_title.h"
 #include "pc/model/clock.h"
 #include "pc/model/display.h"
+#include "pc/model/quoted_text.h"
 #include "pc/model/render.h"
 
 namespace host {
@@ -51,6 +52,7 @@ constexpr size_t kMaxFolder = 4096;
 
 struct Window {
     pc::Machine* m = nullptr;
+    std::string name;  // the program's, for messages
     pthread_t thread{};
     bool running = false;
     std::atomic<bool> stop{false};
@@ -101,6 +103,11 @@ std::string start_folder() {
 const char* base_name(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
+}
+
+// A line on standard error under the program's name, as every message of the machine.
+void say(const Window& w, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", pc::quoted_text(w.name).c_str(), pc::quoted_text(text).c_str());
 }
 
 void report_start(Window& w, int result) {
@@ -258,10 +265,10 @@ void take_screenshot(Window& w, bool cursor_on) {
     const char* name = s.program[0] ? s.program : "screen";
     const std::string stem = w.folder + "/" + name;
     if (!write_screenshot_file(w.pixels, s.width, s.height, stem.c_str(), path, sizeof path)) {
-        std::fprintf(stderr, "window: could not write a screenshot into %s\n", w.folder.c_str());
+        say(w, "could not write a screenshot into " + w.folder);
         w.notice = screenshot_notice(s, nullptr);
     } else {
-        std::fprintf(stderr, "window: screenshot written to %s\n", path);
+        say(w, std::string("screenshot written to ") + path);
         w.notice = screenshot_notice(s, base_name(path));
     }
     w.notice_until = Clock::now() + kNoticeTime;
@@ -286,7 +293,7 @@ void copy_text(Window& w) {
 // Says where a finished recording went: on standard error, and in the title for a moment.
 void tell_recording_written(Window& w) {
     const std::string& path = w.recording.path();
-    std::fprintf(stderr, "window: recording written to %s\n", path.c_str());
+    say(w, "recording written to " + path);
     w.notice = recording_notice(w.screen_state, base_name(path.c_str()));
     w.notice_until = Clock::now() + kNoticeTime;
 }
@@ -296,7 +303,7 @@ void toggle_recording(Window& w) {
     const char* name = w.screen_state.program[0] ? w.screen_state.program : "screen";
     const bool was_recording = w.recording.active();
     if (!w.recording.toggle(w.screen_state, (w.folder + "/" + name).c_str(), message)) {
-        std::fprintf(stderr, "window: %s\n", message.c_str());
+        say(w, message);
     } else if (was_recording) {
         tell_recording_written(w);
     }
@@ -434,9 +441,9 @@ void run_window(Window& w) {
         w.recording.frame(w.screen_state);
         std::string message;
         if (!w.recording.stop(message)) {
-            std::fprintf(stderr, "window: %s\n", message.c_str());
+            say(w, message);
         } else {
-            std::fprintf(stderr, "window: recording written to %s\n", w.recording.path().c_str());
+            say(w, "recording written to " + w.recording.path());
         }
     }
     SDL_StopTextInput();
@@ -505,6 +512,10 @@ bool open_window(pc::Machine& m) {
     if (!g_window) g_window = new Window;
     Window& w = *g_window;
     w.m = &m;
+    char name[pc::kProgramNameSize];
+    pc::program_name(m, name);
+    w.name = name[0] != '\0' ? name : "pc";
+    name_bell_messages(w.name);
     w.stop = false;
     w.start_result = 0;
     w.closed = false;
@@ -516,8 +527,7 @@ bool open_window(pc::Machine& m) {
     w.whole_window = true;
     const char* scale = std::getenv("PC_SCALE");
     if (!parse_scale_mode(scale, &w.scale_mode)) {
-        std::fprintf(stderr, "window: PC_SCALE=%s is neither sharp nor integer; sharp is used\n",
-                     scale);
+        say(w, std::string("PC_SCALE=") + scale + " is neither sharp nor integer; sharp is used");
         w.scale_mode = ScaleMode::sharp;
     }
     if (pthread_create(&w.thread, nullptr, window_thread, &w) != 0) return false;

@@ -23,6 +23,7 @@
 #include "pc/model/clock.h"
 #include "pc/model/display.h"
 #include "pc/model/machine.h"
+#include "pc/model/quoted_text.h"
 #include "pc/model/start_process.h"
 
 namespace pc::os {
@@ -94,7 +95,7 @@ Machine* inherited_machine(const char* program, int* handle) {
     Machine* m = fd >= 0 ? map_machine_handle(fd) : nullptr;
     if (m == nullptr) {
         std::fprintf(stderr, "%s: PC_MACHINE_FD=%s names no machine; starting a new one\n",
-                     program, text);
+                     program, quoted_text(text).c_str());
         return nullptr;
     }
     *handle = fd;
@@ -233,7 +234,8 @@ int checked_transcript(const char* text) {
     const int seals = ok ? fcntl(fd, F_GET_SEALS) : -1;
     ok = ok && (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_GROW)) == 0);
     if (ok) return fd;
-    std::fprintf(stderr, "pc: PC_TRANSCRIPT_FD=%s names no transcript opened for this program; writing none\n", text);
+    std::fprintf(stderr, "pc: PC_TRANSCRIPT_FD=%s names no transcript opened for this program; writing none\n",
+                 quoted_text(text).c_str());
     return -1;
 }
 

@@ -85,15 +85,25 @@ int keys_waiting() {
     return m.keys.count();
 }
 
+uint64_t screen_digest() {
+    const uint32_t pixels = uint32_t{kalderon::screen_width} * kalderon::screen_height;
+    uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
+    for (uint32_t i = 0; i < pixels; ++i) h = (h ^ pixel_at(i, kalderon::access_method)) * 0x100000001B3ull;
+    return h;
+}
+
 struct PollWatch::State {
     uint64_t stop_at;
     uint16_t key;
+    bool look_at_screens;
     bool done = false;
     std::vector<uint32_t> polls;
+    std::vector<uint64_t> screens;
     std::thread host;
 };
 
-PollWatch::PollWatch(uint64_t stop_at, uint16_t key) : state_(new State{stop_at, key, false, {}, {}}) {
+PollWatch::PollWatch(uint64_t stop_at, uint16_t key, bool look_at_screens)
+    : state_(new State{stop_at, key, look_at_screens, false, {}, {}, {}}) {
     pc::Machine& m = test_machine();
     {
         pc::MachineLock lock(m);
@@ -110,6 +120,7 @@ PollWatch::PollWatch(uint64_t stop_at, uint16_t key) : state_(new State{stop_at,
             if (pc::waiting_report(m) == pc::RunnerReport::poll) {
                 // The program waits inside its key test while we look at it.
                 s->polls.push_back(kalderon::pixel_index);
+                if (s->look_at_screens) s->screens.push_back(screen_digest());
                 if (s->polls.size() == s->stop_at) {
                     pc::push_key_locked(m, s->key);
                 }
@@ -136,6 +147,11 @@ PollWatch::~PollWatch() {
 std::vector<uint32_t> PollWatch::polls() const {
     pc::MachineLock lock(test_machine());
     return state_->polls;
+}
+
+std::vector<uint64_t> PollWatch::screens() const {
+    pc::MachineLock lock(test_machine());
+    return state_->screens;
 }
 
 }  // namespace enginetest

@@ -42,17 +42,24 @@ int32_t fixed(double value);
 // test number `stop_at` (1-based; 0 never). Stops watching when destroyed.
 class PollWatch {
 public:
-    explicit PollWatch(uint64_t stop_at, uint16_t key = 0x011B);
+    // With `look_at_screens`, also a digest of the picture the test sees (screen_digest).
+    explicit PollWatch(uint64_t stop_at, uint16_t key = 0x011B, bool look_at_screens = false);
     ~PollWatch();
     PollWatch(const PollWatch&) = delete;
     PollWatch& operator=(const PollWatch&) = delete;
     // pixel_index at every test, in order.
     std::vector<uint32_t> polls() const;
+    // screen_digest() at every test, in order (empty unless asked for).
+    std::vector<uint64_t> screens() const;
 
 private:
     struct State;
     State* state_;
 };
+
+// A digest of the colours of pixels 0 .. screen_width * screen_height - 1 as pixel_at names
+// them under the current access method.
+uint64_t screen_digest();
 
 // Empties the keyboard buffer.
 void clear_keys();

@@ -130,6 +130,12 @@ TEST_F(Installed, ManPagesAndDesktopEntriesPassTheirValidators) {
         EXPECT_EQ(text.exit_code, 0);
         EXPECT_NE(text.out.find(".TH"), std::string::npos);
         EXPECT_EQ(text.out.find('@'), std::string::npos);
+        // SEE ALSO names the other pages, not this one.
+        const std::string name = page.path().stem().stem().string();
+        const size_t see_also = text.out.find(".SH SEE ALSO");
+        ASSERT_NE(see_also, std::string::npos);
+        EXPECT_EQ(text.out.find(".BR " + name + " (1)", see_also), std::string::npos);
+        EXPECT_NE(text.out.find(".BR ", see_also), std::string::npos);
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(*prefix_ + "/share/applications")) {
         SCOPED_TRACE(entry.path().string());
@@ -161,6 +167,11 @@ TEST(DebianPackage, InstallsIntoAFreshRootWhereItsProgramsRun) {
     for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16", "libgif7",
                                 "libncursesw6", "zlib1g"}) {
         EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
+    }
+    // The terminal draws its symbol pictures itself: libchafa (and glib with it) is the
+    // benchmark's, for comparison, never the programs'.
+    for (const char* library : {"libchafa", "libglib"}) {
+        EXPECT_EQ(depends.out.find(library), std::string::npos) << depends.out;
     }
 
     const Outcome unpacked = run({PC_DPKG_DEB, "-x", deb, dir + "/root"}, dir);

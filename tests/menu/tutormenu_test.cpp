@@ -18,7 +18,7 @@ constexpr uint8_t kRedrawClear = 0x00; // later screens: black on black is in fo
 
 const std::string kTitle = "PASCAL - Podstawy programowania";
 const std::string kCreditLine =
-    "Zrod\x9C" "a: w\x9C" "asne notatki zespo\x9C" "u pcrevival i opisy jezyka Pascal";
+    "\xA0r\xA2" "d\x92" "a: w\x92" "asne notatki zespo\x92" "u pcrevival i opisy j\x91zyka Pascal";
 const std::string kKeyLine =
     " \xB3 \x18\x19 - przesow kursora \xB3 Samouczek Pascala - zespol pcrevival \xB3 22.12.2026 \xB3";
 
@@ -231,6 +231,10 @@ TEST_F(TutormenuTest, EscAndKoniecEndTheSameWay) {
         EXPECT_EQ(end.cursor_row, 2);
         EXPECT_EQ(r.transcript.substr(r.transcript.size() - kCreditLine.size() - 2),
                   kCreditLine + "\r\n");
+        // The credit is spelt in Polish, in letters the code page has.
+        std::string credit = end.row_utf8(1);
+        credit.erase(credit.find_last_not_of(' ') + 1);
+        EXPECT_EQ(credit, "\u0179r\u00f3d\u0142a: w\u0142asne notatki zespo\u0142u pcrevival i opisy j\u0119zyka Pascal");
     }
 }
 

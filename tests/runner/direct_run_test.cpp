@@ -1,9 +1,11 @@
 // The four programs run directly, as a user, cron or `ssh host command` starts them, without
-// pcrun: where no key can ever come they end at once with 124 and say why in one line.
+// pcrun: where no key can ever come they end at once with 124 and say why in one line; and
+// what they and pcrun say on standard error about outside text (names, values) is quoted.
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,8 @@ struct Ended {
     std::string out, err;
 };
 
-// Runs build/bin/PROGRAM ARGS in a fresh folder holding the sample files, standard input
-// /dev/null, without any graphical display, with `env` set.
+// Runs PROGRAM ARGS (a program of the build, or a path) in a fresh folder holding the sample
+// files, standard input /dev/null, without any graphical display, with `env` set.
 Ended run_program(const std::vector<std::string>& command, const std::vector<std::string>& env,
                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const std::string dir = pctest::make_temp_dir();
@@ -28,7 +30,7 @@ Ended run_program(const std::vector<std::string>& command, const std::vector<std
         symlink((pctest::bin_dir() + "/" + f).c_str(), (dir + "/" + f).c_str());
     }
     std::vector<std::string> argv = command;
-    argv[0] = pctest::bin_dir() + "/" + argv[0];
+    if (argv[0].find('/') == std::string::npos) argv[0] = pctest::bin_dir() + "/" + argv[0];
     const pid_t pid = pctest::start_child({.argv = argv,
                                            .workdir = dir,
                                            .stdout_path = dir + "/out",
@@ -65,6 +67,52 @@ TEST(NoKeyCanCome, EveryProgramEndsAtOnceWith124AndItsReason) {
             EXPECT_EQ(e.exit_code, 124) << e.err;
             EXPECT_EQ(last_line(e.err),
                       command[0] + ": waits for a key, but no display is shown and no key script runs; ending");
+        }
+    }
+}
+
+// A file name, a variable's value or a program name can hold escape sequences that would
+// set the terminal's title or clipboard: every message shows them as \xNN, so standard error
+// holds no control byte but the line ends.
+TEST(Messages, OutsideTextIsQuoted) {
+    const std::string kTitle = "\x1b]0;owned\x07";  // sets a terminal's title
+    const std::string kClipboard = "\x1b]52;c;b3duZWQ=\x07";
+    // tutormenu in a folder of that name, with no lektor beside it.
+    const std::string menu_dir = pctest::make_temp_dir() + "/menu" + kTitle;
+    std::filesystem::create_directory(menu_dir);
+    std::filesystem::copy_file(pctest::bin_dir() + "/tutormenu", menu_dir + "/tutormenu");
+    std::filesystem::copy_file(pctest::bin_dir() + "/text01.tp", menu_dir + "/text01.tp");
+    struct Row {
+        const char* what;
+        std::vector<std::string> command;
+        std::vector<std::string> env;
+        std::string says;  // a part of standard error
+    };
+    const Row rows[] = {
+        {"lektor's file", {"lektor", "a" + kTitle + ".txt"}, {"PC_DISPLAY=none"}, "file not found: a\\x1B]0;owned\\x07.txt"},
+        {"meshview's file", {"meshview", kClipboard}, {"PC_DISPLAY=none"}, "file not found: \\x1B]52;c;b3duZWQ=\\x07"},
+        {"pcrun's program", {"pcrun", "--", "x" + kTitle}, {}, "cannot find the program x\\x1B]0;owned\\x07"},
+        {"pcrun's shot folder", {"pcrun", "--shot", "no" + kTitle + "/x.png", "--", "lektor"}, {}, "no\\x1B]0;owned\\x07"},
+        {"PC_DISPLAY", {"lektor", "text01.tp"}, {"PC_DISPLAY=" + kTitle}, "unknown display \"\\x1B]0;owned\\x07\""},
+        {"PC_MACHINE_FD", {"lektor", "text01.tp"}, {"PC_DISPLAY=none", "PC_MACHINE_FD=" + kClipboard}, "PC_MACHINE_FD=\\x1B]52"},
+        {"PC_TRANSCRIPT_FD", {"lektor", "nothere"}, {"PC_DISPLAY=none", "PC_TRANSCRIPT_FD=" + kTitle}, "PC_TRANSCRIPT_FD=\\x1B]0"},
+        {"tutormenu's folder", {pctest::bin_dir() + "/pcrun", "--keys", "Enter Esc", "--", menu_dir + "/tutormenu"}, {},
+         "cannot start lektor.exe: looked for "},
+        {"a Polish name stays readable", {"lektor", "żółw.txt"}, {"PC_DISPLAY=none"}, "file not found: żółw.txt\n"},
+        {"a lone C1 control and a broken UTF-8 byte", {"lektor", "\xc2\x9b" "31m\x9b" "31m"}, {"PC_DISPLAY=none"},
+         "\\xC2\\x9B31m\\x9B31m"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const Ended e = run_program(r.command, r.env);
+        EXPECT_NE(e.exit_code, -1);
+        EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
+        for (const char c : e.err) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b < 0x20 && b != '\n') || b == 0x7F) {
+                ADD_FAILURE() << "control byte " << static_cast<int>(b) << " in: " << e.err;
+                break;
+            }
         }
     }
 }

@@ -541,7 +541,7 @@ TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
     EXPECT_EQ(title_is(lektor_title), lektor_title);
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
-    EXPECT_NE(child_stderr().find("window: recording written to " + dir_ + "/lektor-001.gif"),
+    EXPECT_NE(child_stderr().find("lektor: recording written to " + dir_ + "/lektor-001.gif"),
               std::string::npos) << child_stderr();
     child_ = -1;
 
