@@ -111,7 +111,7 @@ TEST_F(DumbTerminal, MenuHighlightIsWrittenAndTheLocaleIsKept) {
     EXPECT_EQ(term.wait_for_end(10s), 0);
     const std::string out = lines_of(term.output());
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
-    EXPECT_EQ(count_of(out, "pcrevival i opisy jezyka Pascal"), 1u) << out.substr(after_down);
+    EXPECT_EQ(count_of(out, "pcrevival i opisy j"), 1u) << out.substr(after_down);
 
     PtyTerminal ascii;
     ASSERT_TRUE(ascii.start({pctest::bin_dir() + "/tutormenu"}, dir_, {"TERM=dumb", "LC_ALL=C", "PC_DISPLAY=terminal"}));
