@@ -1,5 +1,6 @@
 # Debian packages the project needs; sourced by ./run and ./test.
-# Build and run:
+# Build and run (libchafa-dev only for the terminal picture benchmark, which compares its
+# symbol pictures with the front end's own; the programs do not link it):
 PC_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libncurses-dev libpng-dev libgif-dev zlib1g-dev console-setup-linux console-data libgtest-dev libbenchmark-dev nlohmann-json3-dev libchafa-dev"
 # Tests only: a virtual X display with key events and a clipboard reader, terminals that show pixels (xterm, mlterm,
 # kitty), tmux, clang for the fuzz targets, and what checks the installed tree and builds the

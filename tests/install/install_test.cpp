@@ -168,6 +168,11 @@ TEST(DebianPackage, InstallsIntoAFreshRootWhereItsProgramsRun) {
                                 "libncursesw6", "zlib1g"}) {
         EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
     }
+    // The terminal draws its symbol pictures itself: libchafa (and glib with it) is the
+    // benchmark's, for comparison, never the programs'.
+    for (const char* library : {"libchafa", "libglib"}) {
+        EXPECT_EQ(depends.out.find(library), std::string::npos) << depends.out;
+    }
 
     const Outcome unpacked = run({PC_DPKG_DEB, "-x", deb, dir + "/root"}, dir);
     ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;

@@ -6,9 +6,6 @@
 // are missing.
 #include <gtest/gtest.h>
 
-// Before Xlib, whose Status macro would break its names.
-#include "host/utf8.h"
-
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -623,21 +620,10 @@ std::optional<std::string> clipboard(const std::vector<std::string>& env) {
 }
 
 // What a copy of the text screen gives for a screenshot: its 25 rows as the screen shows
-// them (hidden text, a foreground of the background's colour, blank), blanks at the ends
-// left out, each row ended by a line feed.
+// them, each ended by a line feed.
 std::string screen_text_of(const pctest::Shot& shot) {
     std::string out;
-    for (int row = 1; row <= 25; ++row) {
-        std::string line;
-        size_t kept = 0;
-        for (int col = 1; col <= 80; ++col) {
-            const uint8_t a = shot.attr(col, row);
-            const char32_t c = (a & 0x0F) == ((a >> 4) & 0x07) ? U' ' : shot.ch(col, row);
-            host::append_utf8(line, c);
-            if (c != U' ') kept = line.size();
-        }
-        out += line.substr(0, kept) + "\n";
-    }
+    for (int row = 1; row <= 25; ++row) out += shot.shown_row(row) + "\n";
     return out;
 }
 
