@@ -4,6 +4,7 @@
 import { EXPORTS } from "./page_api.js";
 import { emit } from "./page_events.js";
 import { drawFrom } from "./page_picture.js";
+import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
 import { pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
@@ -14,7 +15,7 @@ function loadFactory(name) {
     if (!factories.has(name)) {
         factories.set(name, new Promise((resolve, reject) => {
             const script = document.createElement("script");
-            script.src = name + ".js";
+            script.src = moduleUrl(name + ".js");  // this build's, with its .wasm below
             script.onload = () => resolve(window["pc_program_" + name]);
             script.onerror = () => reject(new Error("cannot load " + name + ".js"));
             document.head.appendChild(script);
@@ -61,6 +62,7 @@ function startInstance(name, argv, image, id, script) {
         };
         mod = {
             arguments: argv,
+            locateFile: path => moduleUrl(path),
             pcProgramId: id,
             pcScript: script,
             pcInheritedMachine: image,
