@@ -92,6 +92,8 @@ const char* const kInstalledFiles[] = {
     "share/icons/hicolor/scalable/apps/pcrevival-meshview.svg",
     "share/icons/hicolor/scalable/apps/pcrevival-lektor.svg",
     "share/icons/hicolor/scalable/apps/pcrevival-tutormenu.svg",
+    "share/icons/hicolor/64x64/apps/pcrevival-kalderon.png",
+    "share/icons/hicolor/64x64/apps/pcrevival-tutormenu.png",
     "share/mime/packages/pcrevival.xml",
 };
 

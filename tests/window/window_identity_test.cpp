@@ -1,6 +1,6 @@
 // The window as the desktop sees it, on a virtual X display: its class is the one its desktop
-// entry names (StartupWMClass), so docks tie the two together, and its older title property
-// reads as the title does.
+// entry names (StartupWMClass), so docks tie the two together, it carries the entry's icon,
+// and its older title property reads as the title does.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -40,7 +40,7 @@ std::string property(const std::vector<std::string>& env, const std::string& id,
     return eq == std::string::npos ? line : line.substr(eq + 3);
 }
 
-TEST(WindowIdentity, ClassIsTheEntrysAndTheOlderTitleReadsAsTheTitle) {
+TEST(WindowIdentity, ClassAndIconAreTheEntrysAndTheOlderTitleReadsAsTheTitle) {
     const std::string xdotool = find_tool("xdotool");
     if (find_tool("Xvfb").empty() || xdotool.empty() || find_tool("xprop").empty()) {
         GTEST_SKIP() << "needs Xvfb, xdotool and xprop (packages xvfb, xdotool, x11-utils)";
@@ -67,6 +67,7 @@ TEST(WindowIdentity, ClassIsTheEntrysAndTheOlderTitleReadsAsTheTitle) {
         }
         const std::string wm_class = id.empty() ? "" : property(env, id, "WM_CLASS");
         const std::string wm_name = id.empty() ? "" : property(env, id, "WM_NAME");
+        const std::string icon = id.empty() ? "" : property(env, id, "_NET_WM_ICON");
         kill(-child, SIGKILL);
         waitpid(child, nullptr, 0);
         ASSERT_FALSE(id.empty()) << "no window";
@@ -79,6 +80,9 @@ TEST(WindowIdentity, ClassIsTheEntrysAndTheOlderTitleReadsAsTheTitle) {
         std::string latin1 = title;
         latin1.replace(latin1.find("\u2014"), std::string("\u2014").size(), "-");
         EXPECT_EQ(wm_name, latin1);
+        // The icon is the entry's, from the build's icon folder.
+        EXPECT_EQ(entry_value(program, "Icon"), startup_class);
+        EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon;
     }
 }
 
