@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -432,6 +433,43 @@ TEST_F(WindowOnX, ClosingTheWindowEndsTheProgram) {
             EXPECT_EQ(wait_exit(child_, 5s), 0) << child_stderr();
             child_ = -1;
         }
+    }
+}
+
+// A program stuck while it holds the machine's lock (or stopped then, under pcrun) never
+// freezes the window: its close button still ends the machine, the stuck program the hard way.
+TEST_F(WindowOnX, ClosingEndsAMachineWhoseProgramHoldsTheLock) {
+    if (!executable(pctest::bin_dir() + "/pctestprog")) FAIL() << "pctestprog is missing from the build";
+    const std::string prog = pctest::bin_dir() + "/pctestprog";
+    const std::string pidfile = dir_ + "/pid";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool stop;  // the program is stopped (SIGSTOP) while it holds the lock
+    } cases[] = {
+        {"pcrun, stuck", {pctest::bin_dir() + "/pcrun", "--display", "window", "--", prog, "write:hi", "spin-locked"}, false},
+        {"pcrun, stopped",
+         {pctest::bin_dir() + "/pcrun", "--display", "window", "--", prog, "pidfile:" + pidfile, "write:hi", "spin-locked"}, true},
+        {"the program alone, stuck", {prog, "write:hi", "spin-locked"}, false},
+    };
+    env_.push_back("PC_DISPLAY=window");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(pidfile);
+        start(c.args);
+        std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        std::this_thread::sleep_for(500ms);  // the program holds the lock by now
+        if (c.stop) {
+            const int pid = std::atoi(pctest::read_file(pidfile).c_str());
+            ASSERT_GT(pid, 0);
+            kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(200ms);
+        }
+        keys(id, {"a"});  // a key waits for the lock without holding the window up
+        close_window(display_, id);
+        EXPECT_EQ(wait_exit(child_, 10s), 0) << child_stderr();
+        child_ = -1;
     }
 }
 
