@@ -33,9 +33,11 @@
 #include "host/window/window_recording.h"
 #include "host/window/window_screenshot.h"
 #include "host/window/window_title.h"
+#include "host/window/window_icon.h"
+#include "host/window/window_x11_class.h"
 #include "host/window/window_x11_errors.h"
 #include "host/window/window_x11_title.h"
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 #include "pc/model/display.h"
 #include "pc/model/machine.h"
 #include "pc/model/quoted_text.h"
@@ -159,6 +161,8 @@ bool create_window(Window& w) {
     w.window = SDL_CreateWindow("PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * s,
                                 480 * s, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!w.window) return false;
+    set_window_class(w.window, w.name);  // before the window is shown, as window managers read it
+    set_window_icon(w.window, w.name);
     SDL_SetWindowMinimumSize(w.window, 160, 120);
     update_title(w);
     SDL_ShowWindow(w.window);

@@ -101,7 +101,7 @@ async function runChild(parent, name, args, at, size) {
     timing.childStartedAt = performance.now();
     const image = parent.HEAPU8.slice(at, at + size);
     const rest = parent.UTF8ToString(parent._pc_page_script_rest());
-    const child = await startInstance(name, args ? args.split("\n") : [], image, parent.pcProgramId + 1, rest);
+    const child = await startInstance(name, args, image, parent.pcProgramId + 1, rest);
     pc.stack.pop();
     if (child.machine) parent.HEAPU8.set(child.machine, at);
     callWithStrings(parent, "_pc_page_script_resume", [child.rest]);
