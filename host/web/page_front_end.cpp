@@ -24,6 +24,7 @@
 #include "host/script_player.h"
 #include "host/web/page_api.h"
 #include "host/web/page_keys.h"
+#include "host/web/page_screen.h"
 #include "host/window/window_title.h"
 #include "pc/model/display.h"
 #include "pc/model/keys.h"
@@ -118,6 +119,8 @@ void host_turn() {
 }
 
 }  // namespace
+
+const pc::Screen& page_screen() { return g_page.screen; }
 
 bool page_available() { return true; }
 

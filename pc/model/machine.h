@@ -225,11 +225,18 @@ void wait_for_signal(Machine& m, int ms);
 void add_end_note(Machine& m, const char* text);
 
 // A store into video memory by the program's pixel paths, without the lock (see the lock
-// rule above), and a raise of the generation that tells front ends to look again.
+// rule above), and a raise of the generation that tells front ends to look again. In the page
+// one thread touches video memory (the program and the picture take turns), so its stores are
+// plain: in a page with threads, atomic stores to shared memory would cost several times more.
+#ifdef __EMSCRIPTEN__
+inline void store_video(uint8_t& cell, uint8_t value) { cell = value; }
+inline uint8_t load_video(const uint8_t& cell) { return cell; }
+#else
 inline void store_video(uint8_t& cell, uint8_t value) {
     __atomic_store_n(&cell, value, __ATOMIC_RELAXED);
 }
 inline uint8_t load_video(const uint8_t& cell) { return __atomic_load_n(&cell, __ATOMIC_RELAXED); }
+#endif
 inline void raise_generation(Machine& m) {
     // One writer at a time (the program in the foreground), so no read-modify-write is needed.
     __atomic_store_n(&m.video_generation, __atomic_load_n(&m.video_generation, __ATOMIC_RELAXED) + 1,
