@@ -20,6 +20,7 @@
 #include "host/script_player.h"
 #include "host/web/page_api.h"
 #include "host/web/page_keys.h"
+#include "host/web/page_screen.h"
 #include "host/window/window_title.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
@@ -128,6 +129,9 @@ void host_turn() {
 }();
 
 }  // namespace
+
+const pc::Screen& page_screen() { return g_page.screen; }
+
 }  // namespace host
 
 namespace pc {
