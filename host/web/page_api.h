@@ -25,6 +25,10 @@ inline constexpr int kPageKeyActionMask = 15;
 inline constexpr int kPageKeyHandled = 16;
 static_assert(static_cast<int>(PageAction::toggle_recording) <= kPageKeyActionMask);
 
+// The bytes of the text screen's cells that pc_page_cells gives and pc_page_news takes back:
+// 25 rows of 80 (character, attribute) pairs.
+inline constexpr int kPageCellBytes = 4000;
+
 }  // namespace host
 
 // The module's exports, called by the page on the instance in the foreground.
@@ -44,6 +48,9 @@ int pc_page_key(const char* code, const char* key, int modifiers, int num_lock, 
 int pc_page_char(const char* utf8);               // 0 when the code page has no such character
 const char* pc_page_script_rest();                // the key script's steps not yet taken
 void pc_page_script_resume(const char* text);     // what a child left of them
+const char* pc_page_text_rows();                  // text modes: the 25 rows shown, UTF-8, "\n" between
+const uint8_t* pc_page_cells();                   // text modes: the cells, kPageCellBytes
+const char* pc_page_news(const uint8_t* before, int before_text);  // rows a key brought, "\n" between
 }
 
 namespace host {
@@ -54,7 +61,7 @@ inline constexpr const char* kPageModuleInputs[] = {
     "pcInheritedMachine",  // the parent's machine, copied into a child at its start
     "pcProgramId",         // 1 for the first program of a run, 2 for its child ...
     "pcHasProgram",        // (name) -> whether the page has that program
-    "pcRunChild",          // (name, args, machine address, size) -> promise of the exit code
+    "pcRunChild",          // (name, [args], machine address, size) -> promise of the exit code
     "pcPicture",           // (file, width, height, rgba): a shot: PNG of the key script
     "pcFile",              // (file, bytes): a shot: .json or .pgm of the key script
     "pcScriptEnded",       // () the key script has run out; the keyboard is the person's

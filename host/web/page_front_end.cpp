@@ -20,12 +20,13 @@
 #include "host/script_player.h"
 #include "host/web/page_api.h"
 #include "host/web/page_keys.h"
+#include "host/web/page_screen.h"
 #include "host/window/window_title.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
 #include "pc/model/keys.h"
 #include "pc/model/machine.h"
-#include "pc/model/os.h"
+#include "pc/os/os.h"
 #include "pc/model/render.h"
 #include "pc/model/runner_link.h"
 
@@ -128,6 +129,9 @@ void host_turn() {
 }();
 
 }  // namespace
+
+const pc::Screen& page_screen() { return g_page.screen; }
+
 }  // namespace host
 
 namespace pc {
