@@ -363,14 +363,88 @@ class PageTest(unittest.TestCase):
             with open(path, "wb") as f:
                 f.write(png)
 
-    def test_bad_link_is_told_and_runs_what_it_can(self):
+    def status(self):
+        return self.browser.evaluate("document.getElementById('status').textContent")
+
+    def fetched(self):
+        return self.browser.evaluate("performance.getEntriesByType('resource').map(e => e.name.split('/').pop())")
+
+    def test_bad_link_is_told_and_names_ignore_case(self):
         self.open("lektor", file="text03.tp", keys="Down F99")
         self.browser.wait_for("pc.scriptDone", what="the script given up")
-        self.assertIn("the key script cannot be played",
-                      self.browser.evaluate("document.getElementById('status').textContent"))
-        self.open("nosuchprogram")
-        self.browser.wait_for("document.title.startsWith('kalderon')", what="kalderon instead")
-        self.assertIn('no program "nosuchprogram"', self.browser.evaluate("document.getElementById('status').textContent"))
+        self.assertIn("the key script cannot be played", self.status())
+        # A program the page does not have: told, with the ones it has; nothing fetched.
+        self.browser.navigate(self.base + "site/index.html?run=doom")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('doom')", what="the notice")
+        self.assertIn('no program "doom"', self.status())
+        self.assertEqual(self.browser.evaluate("document.querySelectorAll('#status button').length"), 4)
+        time.sleep(0.3)
+        self.assertEqual([f for f in self.fetched() if f.endswith((".wasm", ".tp", ".asc")) or "doom" in f], [])
+        self.open("LekTor", file="text03.tp")
+        self.browser.wait_for("pc.program === 'lektor'")
+
+    def test_reasons_in_words(self):
+        self.open("lektor", file="nothere.txt")
+        self.browser.wait_for("pc.ended !== null", what="lektor's end")
+        self.assertIn("lektor ended with exit code 2 \u2014 lektor: run-time error 2: file not found: nothere.txt",
+                      self.status())
+        # The refusal of a text too large for lektor: the words it leaves on the screen.
+        self.browser.evaluate("""(() => {
+            const t = new DataTransfer();
+            t.items.add(new File([new Uint8Array(3 << 20).map((_, i) => [97, 13, 10][i % 3])], "big.txt"));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, bubbles: true, cancelable: true}));
+        })()""")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('big.txt')",
+                              what="the offer to show it")
+        self.browser.evaluate("document.querySelector('#status button').click()")
+        self.browser.wait_for("pc.ended === 1", what="the refusal")
+        self.assertIn("lektor ended with exit code 1 \u2014 B\u0141AD: Plik za duzy", self.status())
+        # kalderon fetches no file of the DOS folder; lektor only the one it shows.
+        self.open("kalderon")
+        self.assertEqual([f for f in self.fetched() if f.endswith((".tp", ".asc"))], [])
+        self.open("lektor", file="text02.tp")
+        self.assertEqual([f for f in self.fetched() if f.endswith((".tp", ".asc"))], ["text02.tp"])
+
+    def test_a_module_that_fails_to_load_is_told_and_tried_again(self):
+        self.browser.command("Fetch.enable", patterns=[{"urlPattern": "*meshview.wasm"}])
+        try:
+            self.browser.navigate(self.base + "site/index.html?run=meshview&file=torus.asc")
+            # Every request for the module is answered 404 until the page gives up.
+            deadline = time.monotonic() + 20
+            answered = set()
+            while not self.browser.evaluate("pc.ended !== null") and time.monotonic() < deadline:
+                for e in self.browser.events:
+                    if e.get("method") == "Fetch.requestPaused" and e["params"]["requestId"] not in answered:
+                        answered.add(e["params"]["requestId"])
+                        self.browser.command("Fetch.fulfillRequest", requestId=e["params"]["requestId"],
+                                             responseCode=404, body="")
+                time.sleep(0.02)
+            self.assertTrue(answered, "the module's request was not seen")
+            self.assertEqual(self.browser.evaluate("pc.ended"), 125)
+            self.assertIn("meshview could not start: meshview.wasm could not be fetched: 404", self.status())
+        finally:
+            self.browser.command("Fetch.disable")
+        self.browser.evaluate("document.querySelector('#status button').click()")  # Run again
+        self.browser.wait_for("document.title.includes('640')", what="meshview's wire frame")
+
+    def test_slow_link_shows_progress_and_a_file_address_says_how_to_serve(self):
+        self.browser.command("Network.enable")
+        self.browser.command("Network.emulateNetworkConditions", offline=False, latency=100,
+                             downloadThroughput=400 * 1024, uploadThroughput=100 * 1024)
+        try:
+            self.browser.navigate(self.base + "site/index.html?run=tutormenu")
+            self.browser.wait_for("/loading tutormenu\\.(js|wasm): \\d+ KB of \\d+ KB/.test("
+                                  "document.getElementById('status').textContent)", what="the progress line")
+            self.assertIn("loading", self.browser.evaluate("document.title"))
+            self.browser.wait_for("pc.frames > 0", timeout=30, what="the first picture")
+        finally:
+            self.browser.command("Network.emulateNetworkConditions", offline=False, latency=0,
+                                 downloadThroughput=-1, uploadThroughput=-1)
+            self.browser.command("Network.disable")
+        self.browser.navigate("file://" + os.path.join(SITE, "index.html"))
+        self.browser.wait_for("document.getElementById('status').textContent.includes('served over http')")
+        self.assertIn("./run web", self.status())
+        self.assertIn("python3 -m http.server", self.status())
 
     def test_title_names_program_and_mode(self):
         self.open("kalderon", keys="F4")

@@ -33,6 +33,12 @@ export function drawFrom(mod, cursorOn) {
     return true;
 }
 
+// A black picture: nothing of a program before stays when a run could not start.
+export function clearPicture() {
+    context.fillStyle = "#000";
+    context.fillRect(0, 0, canvas.width, canvas.height);
+}
+
 function animate(time) {
     drawFrom(top(), Math.floor(time / BLINK_MS) % 2 === 0);
     requestAnimationFrame(animate);
