@@ -58,7 +58,26 @@ foreach(pair "dist/gifenc.esm.js=gifenc.esm.js" "LICENSE.md=gifenc.LICENSE.md")
     DEPENDS ${PC_GIFENC_DIR}/${from})
   list(APPEND PC_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/site/${to})
 endforeach()
+# The project's icons, for the page's manifest.
+foreach(program kalderon meshview lektor tutormenu)
+  set(icon pcrevival-${program}.svg)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/icons/${icon}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/packaging/icons/${icon}
+            ${CMAKE_BINARY_DIR}/site/icons/${icon}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/icons/${icon})
+  list(APPEND PC_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/site/icons/${icon})
+endforeach()
 add_custom_target(page ALL DEPENDS ${PC_PAGE_OUTPUTS})
+
+# Installing and offline (host/web/offline): once every file of the site is built, the
+# service worker sw.js that keeps them as one set, and pc_version.js, the set's version.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(offline_set ALL
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/host/web/offline/make_offline_set.py
+          ${CMAKE_BINARY_DIR}/site ${PROJECT_SOURCE_DIR}/host/web/offline/service_worker.js
+  COMMENT "Listing the site's files for its service worker"
+  VERBATIM)
+add_dependencies(offline_set page topic_files kalderon meshview lektor tutormenu)
 
 # The page in headless Chromium against pcrun's pictures (tests/web/page_test.py), in groups
 # that run side by side. Each runs with a HOME of its own and fails if it changed anything
@@ -79,3 +98,11 @@ pc_page_test(meshview meshview)
 pc_page_test(texts lektor tutormenu json_and_pgm)
 pc_page_test(input typed key_bar browser_keys program_end title recording screenshot bad_link held_keys dropped)
 pc_page_test(loading reasons fails_to_load slow_link)
+
+# The page installed and offline, on phones, and its links (tests/web/*_test.py of their own).
+function(pc_web_test name script)
+  add_test(NAME page_${name} COMMAND ${PC_PAGE_HOME_CHECK} /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/web/${script}
+           ${CMAKE_BINARY_DIR}/site ${PC_NATIVE_BUILD}/bin)
+  set_tests_properties(page_${name} PROPERTIES TIMEOUT 240)
+endfunction()
+pc_web_test(offline offline_test.py)

@@ -24,6 +24,7 @@
 #include "host/terminal/pixel_picture.h"
 #include "host/terminal/sixel_encoder.h"
 #include "host/terminal/symbol_output.h"
+#include "compared_symbols.h"
 #include "host/terminal/symbol_picture.h"
 #include "pc/bios.h"
 #include "pc/model/machine.h"
@@ -84,12 +85,12 @@ uint32_t rgb(const uint8_t palette[256][3], uint8_t i) {
     return (uint32_t{palette[i][0]} << 16) | (uint32_t{palette[i][1]} << 8) | palette[i][2];
 }
 
-const char* set_name(host::SymbolSet set) {
+const char* set_name(bench::SymbolSet set) {
     switch (set) {
-        case host::SymbolSet::half_blocks: return "own half blocks";
-        case host::SymbolSet::braille_lines: return "own half blocks and Braille";
-        case host::SymbolSet::chafa_blocks: return "chafa blocks";
-        case host::SymbolSet::chafa_sextants: return "chafa sextants";
+        case bench::SymbolSet::half_blocks: return "own half blocks";
+        case bench::SymbolSet::braille_lines: return "own half blocks and Braille";
+        case bench::SymbolSet::chafa_blocks: return "chafa blocks";
+        case bench::SymbolSet::chafa_sextants: return "chafa sextants";
     }
     return "";
 }
@@ -171,10 +172,10 @@ void BM_Kitty(benchmark::State& state, bool big) {
 }
 
 // A whole symbol picture of 80 x 30 cells in true colour, as a 100 x 30 terminal shows it.
-void BM_Symbols(benchmark::State& state, bool big, host::SymbolSet set) {
+void BM_Symbols(benchmark::State& state, bool big, bench::SymbolSet set) {
     const Pictures& p = pictures();
     const Picture& pic = big ? p.big : p.fractal;
-    host::SymbolPicture symbols(set);
+    bench::ComparedSymbols symbols(set);
     const host::PictureLayout layout = host::fit_picture(100, 30);
     std::vector<host::SymbolCell> cells, shown;
     std::string out;
@@ -190,9 +191,9 @@ void BM_Symbols(benchmark::State& state, bool big, host::SymbolSet set) {
 
 // --- symbol quality ---
 
-void BM_Quality(benchmark::State& state, host::SymbolSet set, int columns, int rows) {
+void BM_Quality(benchmark::State& state, bench::SymbolSet set, int columns, int rows) {
     const Pictures& p = pictures();
-    host::SymbolPicture symbols(set);
+    bench::ComparedSymbols symbols(set);
     const host::PictureLayout layout = host::fit_picture(columns, rows);
     std::vector<host::SymbolCell> cells;
     double error_sum = 0, pixels = 0, line_cells = 0, line_kept = 0, foreign = 0, all_cells = 0;
@@ -252,9 +253,9 @@ void BM_Quality(benchmark::State& state, host::SymbolSet set, int columns, int r
 // colour; `spread`, the per cent of the dots it shows in the line's colour that are not the
 // line's (a line drawn fat, as a blob); `foreign`, the per cent of cells that show a colour
 // none of their pixels has.
-void BM_LineDots(benchmark::State& state, host::SymbolSet set, int columns, int rows) {
+void BM_LineDots(benchmark::State& state, bench::SymbolSet set, int columns, int rows) {
     const Pictures& p = pictures();
-    host::SymbolPicture symbols(set);
+    bench::ComparedSymbols symbols(set);
     const host::PictureLayout layout = host::fit_picture(columns, rows);
     std::vector<host::SymbolCell> cells;
     double line_dots = 0, kept = 0, drawn = 0, spread = 0, foreign = 0, all_cells = 0;
@@ -329,9 +330,9 @@ void BM_TorusSecond(benchmark::State& state, int kind) {
                 bytes += static_cast<double>(out.size());
             }
         } else {
-            host::SymbolPicture symbols(kind == 2 ? host::SymbolSet::half_blocks
-                                        : kind == 4 ? host::SymbolSet::braille_lines
-                                                    : host::SymbolSet::chafa_blocks);
+            bench::ComparedSymbols symbols(kind == 2 ? bench::SymbolSet::half_blocks
+                                        : kind == 4 ? bench::SymbolSet::braille_lines
+                                                    : bench::SymbolSet::chafa_blocks);
             const host::PictureLayout layout = host::fit_picture(100, 30);
             std::vector<host::SymbolCell> cells, shown;
             symbols.convert(frames[0].pixels.data(), 640, 480, p.palette, layout, cells);
@@ -360,23 +361,23 @@ BENCHMARK_CAPTURE(BM_SixelChafa, 640x480, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SixelChafa, 1024x768, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Kitty, 640x480, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Kitty, 1024x768, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Symbols, half_640x480, false, host::SymbolSet::half_blocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Symbols, half_1024x768, true, host::SymbolSet::half_blocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Symbols, chafa_640x480, false, host::SymbolSet::chafa_blocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Symbols, chafa_1024x768, true, host::SymbolSet::chafa_blocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Symbols, sextant_640x480, false, host::SymbolSet::chafa_sextants)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Quality, half_100x30, host::SymbolSet::half_blocks, 100, 30)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Quality, braille_100x30, host::SymbolSet::braille_lines, 100, 30)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Quality, chafa_100x30, host::SymbolSet::chafa_blocks, 100, 30)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Quality, sextant_100x30, host::SymbolSet::chafa_sextants, 100, 30)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Quality, half_80x25, host::SymbolSet::half_blocks, 80, 25)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Quality, braille_80x25, host::SymbolSet::braille_lines, 80, 25)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Quality, chafa_80x25, host::SymbolSet::chafa_blocks, 80, 25)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Quality, sextant_80x25, host::SymbolSet::chafa_sextants, 80, 25)->Iterations(1);
-BENCHMARK_CAPTURE(BM_LineDots, half_80x24, host::SymbolSet::half_blocks, 80, 24)->Iterations(1);
-BENCHMARK_CAPTURE(BM_LineDots, braille_80x24, host::SymbolSet::braille_lines, 80, 24)->Iterations(1);
-BENCHMARK_CAPTURE(BM_LineDots, half_132x43, host::SymbolSet::half_blocks, 132, 43)->Iterations(1);
-BENCHMARK_CAPTURE(BM_LineDots, braille_132x43, host::SymbolSet::braille_lines, 132, 43)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Symbols, half_640x480, false, bench::SymbolSet::half_blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Symbols, half_1024x768, true, bench::SymbolSet::half_blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Symbols, chafa_640x480, false, bench::SymbolSet::chafa_blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Symbols, chafa_1024x768, true, bench::SymbolSet::chafa_blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Symbols, sextant_640x480, false, bench::SymbolSet::chafa_sextants)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Quality, half_100x30, bench::SymbolSet::half_blocks, 100, 30)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, braille_100x30, bench::SymbolSet::braille_lines, 100, 30)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, chafa_100x30, bench::SymbolSet::chafa_blocks, 100, 30)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, sextant_100x30, bench::SymbolSet::chafa_sextants, 100, 30)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, half_80x25, bench::SymbolSet::half_blocks, 80, 25)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, braille_80x25, bench::SymbolSet::braille_lines, 80, 25)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, chafa_80x25, bench::SymbolSet::chafa_blocks, 80, 25)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Quality, sextant_80x25, bench::SymbolSet::chafa_sextants, 80, 25)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineDots, half_80x24, bench::SymbolSet::half_blocks, 80, 24)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineDots, braille_80x24, bench::SymbolSet::braille_lines, 80, 24)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineDots, half_132x43, bench::SymbolSet::half_blocks, 132, 43)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineDots, braille_132x43, bench::SymbolSet::braille_lines, 132, 43)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TorusSecond, sixel, 0)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TorusSecond, kitty, 1)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TorusSecond, half, 2)->Iterations(1);

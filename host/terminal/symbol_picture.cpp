@@ -1,40 +1,11 @@
 #include "host/terminal/symbol_picture.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <iterator>
 
 namespace host {
 
-struct SymbolPicture::Chafa {
-    ChafaSymbolMap* symbols = nullptr;
-    ChafaCanvasConfig* config = nullptr;
-    ChafaCanvas* canvas = nullptr;
-    int columns = 0, rows = 0;
-
-    ~Chafa() {
-        if (canvas) chafa_canvas_unref(canvas);
-        if (config) chafa_canvas_config_unref(config);
-        if (symbols) chafa_symbol_map_unref(symbols);
-    }
-};
-
-SymbolPicture::SymbolPicture(SymbolSet set) : set_(set) {
-    if (set_ == SymbolSet::half_blocks || set_ == SymbolSet::braille_lines) return;
-    chafa_ = std::make_unique<Chafa>();
-    chafa_->symbols = chafa_symbol_map_new();
-    int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_BLOCK |
-               CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
-    if (set_ == SymbolSet::chafa_sextants) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
-    chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(tags));
-    chafa_->config = chafa_canvas_config_new();
-    chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
-    chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
-    chafa_canvas_config_set_work_factor(chafa_->config, 0.5f);
-}
+SymbolPicture::SymbolPicture(SymbolSet set) : set_(set) {}
 
 SymbolPicture::~SymbolPicture() = default;
 
@@ -61,50 +32,17 @@ void SymbolPicture::convert(const uint8_t* indices, int width, int height,
     const size_t cells = static_cast<size_t>(std::max(layout.columns, 0)) * std::max(layout.rows, 0);
     out.assign(cells, SymbolCell{});
     if (cells == 0 || width <= 0 || height <= 0) return;
-    if (!chafa_) {
-        halves_.resize(cells);
-        scale_picture(indices, width, height, palette, layout, halves_.data());
-        for (size_t i = 0; i < cells; ++i) out[i] = {U'\u2580', halves_[i].top, halves_[i].bottom};
-        if (set_ != SymbolSet::braille_lines || !lines_on_a_surface(indices, width, height)) return;
-        for (int y = 0; y < layout.rows; ++y) {
-            int y0, y1;
-            picture_span(y, height, layout.rows, &y0, &y1);
-            for (int x = 0; x < layout.columns; ++x) {
-                int x0, x1;
-                picture_span(x, width, layout.columns, &x0, &x1);
-                braille_cell(indices, width, x0, x1, y0, y1, palette, &out[static_cast<size_t>(y) * layout.columns + x]);
-            }
-        }
-        return;
-    }
-    Chafa& c = *chafa_;
-    if (c.canvas == nullptr || c.columns != layout.columns || c.rows != layout.rows) {
-        if (c.canvas) chafa_canvas_unref(c.canvas);
-        chafa_canvas_config_set_geometry(c.config, layout.columns, layout.rows);
-        c.canvas = chafa_canvas_new(c.config);
-        c.columns = layout.columns;
-        c.rows = layout.rows;
-    }
-    rgba_.resize(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
-        const uint8_t* p = palette[indices[i]];
-        rgba_[i * 4] = p[0];
-        rgba_[i * 4 + 1] = p[1];
-        rgba_[i * 4 + 2] = p[2];
-        rgba_[i * 4 + 3] = 255;
-    }
-    chafa_canvas_draw_all_pixels(c.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), width,
-                                 height, width * 4);
+    halves_.resize(cells);
+    scale_picture(indices, width, height, palette, layout, halves_.data());
+    for (size_t i = 0; i < cells; ++i) out[i] = {U'\u2580', halves_[i].top, halves_[i].bottom};
+    if (set_ != SymbolSet::braille_lines || !lines_on_a_surface(indices, width, height)) return;
     for (int y = 0; y < layout.rows; ++y) {
+        int y0, y1;
+        picture_span(y, height, layout.rows, &y0, &y1);
         for (int x = 0; x < layout.columns; ++x) {
-            SymbolCell& cell = out[static_cast<size_t>(y) * layout.columns + x];
-            cell.ch = chafa_canvas_get_char_at(c.canvas, x, y);
-            gint fg = 0, bg = 0;
-            chafa_canvas_get_colors_at(c.canvas, x, y, &fg, &bg);
-            cell.fg = static_cast<uint32_t>(fg) & 0xFFFFFF;
-            cell.bg = static_cast<uint32_t>(bg) & 0xFFFFFF;
-            if (cell.ch == U' ') cell.fg = cell.bg;
-            if (cell.ch == U'\u2588') cell.bg = cell.fg;
+            int x0, x1;
+            picture_span(x, width, layout.columns, &x0, &x1);
+            braille_cell(indices, width, x0, x1, y0, y1, palette, &out[static_cast<size_t>(y) * layout.columns + x]);
         }
     }
 }

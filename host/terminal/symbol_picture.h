@@ -1,12 +1,10 @@
 // A graphics screen as a picture of block symbols in character cells: each cell one symbol
 // (a half, quadrant or other block character) in a foreground over a background colour.
-// Two ways to make it: the project's own rule (upper half blocks, two pixels a cell, each the
-// colour most of its block has or that of a thin line crossing it), or libchafa, which chooses
-// among the block symbols the one that shows the cell best.
+// The rule: upper half blocks, two pixels a cell, each the colour most of its block has or
+// that of a thin line crossing it; Braille dots where a cell is thin lines over a surface.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "host/terminal/terminal_picture.h"
@@ -22,12 +20,10 @@ struct SymbolCell {
 enum class SymbolSet {
     half_blocks,  // the own rule: U+2580 only
     braille_lines,  // the own rule, and Braille patterns where a cell is a line over a surface
-    chafa_blocks, // libchafa with half, quadrant and the other block elements
-    chafa_sextants,  // and the sextants of Unicode 13 (not in every font)
 };
 
-// Converts a screen into layout.columns x layout.rows cells. One object per picture size:
-// libchafa keeps its symbol tables between pictures.
+// Converts a screen into layout.columns x layout.rows cells, keeping its buffers between
+// pictures.
 class SymbolPicture {
 public:
     explicit SymbolPicture(SymbolSet set);
@@ -39,11 +35,8 @@ public:
                  const PictureLayout& layout, std::vector<SymbolCell>& out);
 
 private:
-    struct Chafa;
     SymbolSet set_;
-    std::unique_ptr<Chafa> chafa_;
     std::vector<PictureCell> halves_;
-    std::vector<uint8_t> rgba_;
 };
 
 // A cell crossed by thin lines over a plain surface (two colours, the line's far from the

@@ -8,6 +8,7 @@ import { EXPORTS } from "./page_api.js";
 import { emit } from "./page_events.js";
 import { ensureFilesFor } from "./page_folder.js";
 import { clearPicture, drawFrom } from "./page_picture.js";
+import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
 import { pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
@@ -16,10 +17,11 @@ const programs = new Map();  // name -> promise of {factory, wasm}, kept once lo
 let progress = () => {};     // tells a run waiting for its module the bytes so far
 
 // Fetches `file` whole, telling the bytes so far; throws with the file and the reason.
+// The file is asked for as this build's (moduleUrl).
 async function fetchBytes(file) {
     let r;
     try {
-        r = await fetch(file);
+        r = await fetch(moduleUrl(file));
     } catch (e) {
         throw new Error(file + " could not be fetched: " + (e.message || e));
     }
@@ -122,6 +124,7 @@ function startInstance(name, argv, image, id, script, run) {
         mod = {
             arguments: argv,
             pcRun: run,
+            locateFile: path => moduleUrl(path),
             pcProgramId: id,
             pcScript: script,
             pcInheritedMachine: image,

@@ -1,0 +1,101 @@
+"""What the phone, link and offline tests share: the site and the native programs, pictures
+compared with pcrun's, and a copy of the site served by a server the test can stop."""
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+SITE = NATIVE_BIN = None
+
+
+def setup(argv, doc):
+    """Takes SITE and NATIVE_BIN from argv; returns the rest for unittest."""
+    global SITE, NATIVE_BIN
+    if len(argv) < 3:
+        print(doc, file=sys.stderr)
+        sys.exit(2)
+    SITE, NATIVE_BIN = os.path.abspath(argv[1]), os.path.abspath(argv[2])
+    return [argv[0]] + argv[3:]
+
+
+# Compares a picture of the page (the canvas, or a shot of the script) with a PNG given as
+# base64: null when equal, else what differs.
+COMPARE = r"""
+(async (png, source) => {
+    const bytes = Uint8Array.from(atob(png), c => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: "image/png"}),
+        {colorSpaceConversion: "none", premultiplyAlpha: "none"});
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const x = c.getContext("2d");
+    x.drawImage(bitmap, 0, 0);
+    const want = x.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let got, width, height;
+    if (source === "canvas") {
+        const s = document.getElementById("screen");
+        width = s.width; height = s.height;
+        got = s.getContext("2d").getImageData(0, 0, width, height).data;
+    } else {
+        const shot = pc.shots[source];
+        if (!shot) return "no shot " + source;
+        width = shot.width; height = shot.height; got = shot.data;
+    }
+    if (width !== bitmap.width || height !== bitmap.height)
+        return "size " + width + "x" + height + ", pcrun's " + bitmap.width + "x" + bitmap.height;
+    let differ = 0, first = -1;
+    for (let i = 0; i < want.length; i += 4) {
+        if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+            if (first < 0) first = i / 4;
+            differ++;
+        }
+    }
+    return differ ? differ + " pixels differ, the first at " + (first % width) + "," + Math.floor(first / width) : null;
+})
+"""
+
+
+def pcrun(program, args, script, shot=None):
+    """Runs pcrun --display none with `script`; returns its exit code."""
+    command = [os.path.join(NATIVE_BIN, "pcrun"), "--display", "none", "--timeout", "30", "--keys", script]
+    if shot:
+        command += ["--shot", shot]
+    r = subprocess.run(command + ["--", program] + args, cwd=NATIVE_BIN,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    return r.returncode
+
+
+def png_base64(path):
+    with open(path, "rb") as f:
+        return base64.b64encode(f.read()).decode()
+
+
+def compare(browser, png, source="canvas"):
+    return browser.evaluate("%s(%r, %r)" % (COMPARE, png_base64(png), source), await_promise=True)
+
+
+class SiteCopy:
+    """The site copied into a temporary folder and served there; stop() ends the server, so
+    nothing answers at its port."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="pc-web-site-")
+        self.site = os.path.join(self.folder, "site")
+        shutil.copytree(SITE, self.site)
+        self.server, base = cdp.serve(self.folder)
+        # A browser that leaves a load half read (a page going offline) is no error here.
+        self.server.handle_error = lambda request, address: None
+        self.base = base + "site/"
+
+    def stop(self):
+        if self.server is not None:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+    def close(self):
+        self.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
