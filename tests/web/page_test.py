@@ -406,7 +406,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual([f for f in self.fetched() if f.endswith((".tp", ".asc"))], ["text02.tp"])
 
     def test_a_module_that_fails_to_load_is_told_and_tried_again(self):
-        self.browser.command("Fetch.enable", patterns=[{"urlPattern": "*meshview.wasm"}])
+        # From the server, past the page's service worker (which would answer from its set).
+        self.browser.command("Network.enable")
+        self.browser.command("Network.setBypassServiceWorker", bypass=True)
+        self.browser.command("Fetch.enable", patterns=[{"urlPattern": "*meshview.wasm*"}])
         try:
             self.browser.navigate(self.base + "site/index.html?run=meshview&file=torus.asc")
             # Every request for the module is answered 404 until the page gives up.
@@ -424,11 +427,14 @@ class PageTest(unittest.TestCase):
             self.assertIn("meshview could not start: meshview.wasm could not be fetched: 404", self.status())
         finally:
             self.browser.command("Fetch.disable")
+            self.browser.command("Network.setBypassServiceWorker", bypass=False)
+            self.browser.command("Network.disable")
         self.browser.evaluate("document.querySelector('#status button').click()")  # Run again
         self.browser.wait_for("document.title.includes('640')", what="meshview's wire frame")
 
     def test_slow_link_shows_progress_and_a_file_address_says_how_to_serve(self):
         self.browser.command("Network.enable")
+        self.browser.command("Network.setBypassServiceWorker", bypass=True)
         self.browser.command("Network.emulateNetworkConditions", offline=False, latency=100,
                              downloadThroughput=400 * 1024, uploadThroughput=100 * 1024)
         try:
@@ -440,6 +446,7 @@ class PageTest(unittest.TestCase):
         finally:
             self.browser.command("Network.emulateNetworkConditions", offline=False, latency=0,
                                  downloadThroughput=-1, uploadThroughput=-1)
+            self.browser.command("Network.setBypassServiceWorker", bypass=False)
             self.browser.command("Network.disable")
         self.browser.navigate("file://" + os.path.join(SITE, "index.html"))
         self.browser.wait_for("document.getElementById('status').textContent.includes('served over http')")
