@@ -37,7 +37,7 @@
 #include "host/window/window_x11_class.h"
 #include "host/window/window_x11_errors.h"
 #include "host/window/window_x11_title.h"
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 #include "pc/model/display.h"
 #include "pc/model/machine.h"
 #include "pc/model/quoted_text.h"

@@ -84,6 +84,23 @@ TEST(MeshviewEndToEnd, TypedNameShowsTheMeshAndTheEndScreen) {
     EXPECT_EQ(end.attr(1, 1) & 0x0F, 15);
 }
 
+// A DOS name ignores case, at the prompt and on the command line.
+TEST(MeshviewEndToEnd, NamesIgnoreCase) {
+    std::string dir = pctest::make_temp_dir();
+    pctest::write_file(dir + "/torus.asc", meshtest::sample_mesh("5"));
+    for (const char* how : {"prompt", "command line"}) {
+        SCOPED_TRACE(how);
+        const bool typed = std::string(how) == "prompt";
+        pctest::RunResult r = run_pcrun(
+            {"--keys", std::string(typed ? "\"TORUS.ASC\" Enter " : "") + "poll:1 Space", "--shot",
+             dir + "/end.json"},
+            "meshview", typed ? std::vector<std::string>{} : std::vector<std::string>{"Torus.Asc"}, dir);
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        pctest::Shot end = pctest::read_shot(dir + "/end.json");
+        EXPECT_EQ(trimmed_row(end, 1), "Vertices: 3(ilosc punktow)");
+    }
+}
+
 // The README's example, as written there: started in the folder of the samples, the prompt
 // takes each sample's name and shows the mesh.
 TEST(MeshviewEndToEnd, ReadmeExampleOpensTheSamplesByTheirNames) {

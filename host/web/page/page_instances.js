@@ -12,6 +12,7 @@ import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
 import { pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
+import { moduleOf, setThreads } from "./page_threads.js";
 
 const programs = new Map();  // name -> promise of {factory, wasm}, kept once loaded
 let progress = () => {};     // tells a run waiting for its module the bytes so far
@@ -46,22 +47,31 @@ async function fetchBytes(file) {
     return bytes;
 }
 
-function loadProgram(name) {
+// Why a script at `url` did not load: its status, or that the server cannot be reached.
+async function whyNotLoaded(file, url) {
+    try {
+        const r = await fetch(url);
+        if (!r.ok) return file + " could not be fetched: " + r.status + " " + r.statusText;
+        return file + " does not run as a script";
+    } catch (e) {
+        return file + " could not be fetched: " + (e.message || e);
+    }
+}
+
+// The module of `program` (moduleOf: the threaded kalderon where the page is isolated): its
+// factory, from a script of this build, and its .wasm, fetched with the bytes told.
+function loadProgram(program) {
+    const name = moduleOf(program);
     if (!programs.has(name)) {
         const loading = (async () => {
-            const [js, wasm] = await Promise.all([fetchBytes(name + ".js"), fetchBytes(name + ".wasm")]);
-            const url = URL.createObjectURL(new Blob([js], { type: "text/javascript" }));
-            try {
-                await new Promise((resolve, reject) => {
-                    const script = document.createElement("script");
-                    script.src = url;
-                    script.onload = resolve;
-                    script.onerror = () => reject(new Error(name + ".js does not run as a script"));
-                    document.head.appendChild(script);
-                });
-            } finally {
-                URL.revokeObjectURL(url);
-            }
+            const factoryLoaded = new Promise((resolve, reject) => {
+                const script = document.createElement("script");
+                script.src = moduleUrl(name + ".js");  // this build's, with its .wasm below
+                script.onload = resolve;
+                script.onerror = () => whyNotLoaded(name + ".js", script.src).then(why => reject(new Error(why)));
+                document.head.appendChild(script);
+            });
+            const [, wasm] = await Promise.all([factoryLoaded, fetchBytes(name + ".wasm")]);
             const factory = window["pc_program_" + name];
             if (typeof factory !== "function") throw new Error(name + ".js does not define pc_program_" + name);
             return { factory, wasm };
@@ -140,6 +150,7 @@ function startInstance(name, argv, image, id, script, run) {
                 m.FS.mkdir("/dos");
                 for (const [n, bytes] of pc.folder) m.FS.writeFile("/dos/" + n, bytes);
                 m.FS.chdir("/dos");
+                setThreads(m, name);
             }],
             onExit: code => settle(code),
             onAbort: what => settle(134, name + " stopped: " + what),
@@ -179,12 +190,12 @@ function checkExports(mod) {
 }
 
 // The parent waits (suspended) while its child runs; the machine goes in and comes back.
-// `args` holds the child's arguments, one a line.
+// `args` is the child's list of arguments.
 async function runChild(parent, name, args, at, size) {
     timing.childStartedAt = performance.now();
     const image = parent.HEAPU8.slice(at, at + size);
     const rest = parent.UTF8ToString(parent._pc_page_script_rest());
-    const child = await startInstance(name, args ? args.split("\n") : [], image, parent.pcProgramId + 1, rest,
+    const child = await startInstance(name, args, image, parent.pcProgramId + 1, rest,
                                       parent.pcRun);
     if (!current(parent)) return new Promise(() => {});  // left for another run: stays suspended
     if (pc.stack[pc.stack.length - 1] !== parent) pc.stack.pop();
