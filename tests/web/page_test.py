@@ -54,6 +54,55 @@ COMPARE = r"""
 })
 """
 
+# The picture as #view shows it against a PNG reduced (or enlarged) to #view's size by area
+# averaging: the mean and the largest difference of a pixel (the largest of its channels).
+AREA_COMPARE = r"""
+(async (png) => {
+    const bytes = Uint8Array.from(atob(png), c => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: "image/png"}),
+        {colorSpaceConversion: "none", premultiplyAlpha: "none"});
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const x = c.getContext("2d");
+    x.drawImage(bitmap, 0, 0);
+    const sw = bitmap.width, sh = bitmap.height;
+    const src = x.getImageData(0, 0, sw, sh).data;
+    const view = document.getElementById("view");
+    const W = view.width, H = view.height;
+    const got = view.getContext("2d").getImageData(0, 0, W, H).data;
+    // Area weights along one axis: for each output pixel, the source pixels it covers.
+    const weights = (n, N) => {
+        const out = [];
+        for (let i = 0; i < N; ++i) {
+            const a = i * n / N, b = (i + 1) * n / N, taps = [];
+            for (let j = Math.floor(a); j < Math.ceil(b); ++j) {
+                const w = Math.min(b, j + 1) - Math.max(a, j);
+                if (w > 1e-9) taps.push([j, w / (b - a)]);
+            }
+            out.push(taps);
+        }
+        return out;
+    };
+    const wx = weights(sw, W), wy = weights(sh, H);
+    const rows = new Float32Array(sh * W * 3);
+    for (let y = 0; y < sh; ++y) for (let X = 0; X < W; ++X) for (let k = 0; k < 3; ++k) {
+        let v = 0;
+        for (const [j, w] of wx[X]) v += w * src[(y * sw + j) * 4 + k];
+        rows[(y * W + X) * 3 + k] = v;
+    }
+    let sum = 0, worst = 0, n = 0;
+    for (let Y = 0; Y < H; ++Y) for (let X = 0; X < W; ++X) {
+        let e = 0;
+        for (let k = 0; k < 3; ++k) {
+            let v = 0;
+            for (const [j, w] of wy[Y]) v += w * rows[(j * W + X) * 3 + k];
+            e = Math.max(e, Math.abs(v - got[(Y * W + X) * 4 + k]));
+        }
+        sum += e; n++; worst = Math.max(worst, e);
+    }
+    return {width: W, height: H, mean: sum / n, worst};
+})
+"""
+
 
 def pcrun_shots(program, args, script, folder):
     """Runs pcrun with `script` (whose shot: names are files in `folder`); returns its code."""
@@ -321,6 +370,45 @@ class PageTest(unittest.TestCase):
         })()""", await_promise=True)
         self.assertIsNone(self.browser.evaluate("%s(%r, 'canvas')" % (COMPARE, png), await_promise=True),
                           "the F12 picture against the canvas")
+
+    # --- the picture on the page ---
+
+    def test_scaling_keeps_every_pixel(self):
+        """At sizes where dropping pixels loses strokes (a 1024 x 768 picture at 904 x 678,
+        at 797 x 598, on a HiDPI screen; a text mode enlarged 1.41 times) the picture shown
+        reads as pcrun's reduced by area averaging: a dropped one-pixel stroke would differ
+        by more than 127 at its place."""
+        pcrun_shots("kalderon", [], "C-F7 PgUp PgUp Tab shot:%s" % self.shot("big"), self.folder)
+        pcrun_shots("lektor", ["text03.tp"], "shot:%s" % self.shot("text"), self.folder)
+        cases = [(1280, 800, 1, "kalderon", "C-F7 PgUp PgUp Tab", "big", (904, 678)),
+                 (960, 720, 1, "kalderon", "C-F7 PgUp PgUp Tab", "big", (797, 598)),
+                 (1280, 800, 2, "kalderon", "C-F7 PgUp PgUp Tab", "big", (1808, 1356)),
+                 (1280, 800, 1, "lektor", "", "text", (904, 678))]
+        try:
+            for width, height, ratio, program, keys, shot, size in cases:
+                self.browser.command("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                     deviceScaleFactor=ratio, mobile=False)
+                self.open(program, file="text03.tp" if program == "lektor" else None, keys=keys)
+                self.browser.wait_for("pc.scriptDone")
+                self.assert_canvas_becomes(self.shot(shot))
+                self.browser.wait_for("document.getElementById('view').width === %d" % size[0])
+                r = self.browser.evaluate("%s(%r)" % (AREA_COMPARE, png_base64(self.shot(shot))), await_promise=True)
+                where = "%s at %dx%d (device scale %d)" % (program, width, height, ratio)
+                self.assertEqual((r["width"], r["height"]), size, where)
+                self.assertLess(r["worst"], 100, where)
+                self.assertLess(r["mean"], 3, where)
+            # ?scale=integer: whole multiples only (1:1 here, the picture smaller than the room).
+            self.browser.command("Emulation.setDeviceMetricsOverride", width=1280, height=800,
+                                 deviceScaleFactor=2, mobile=False)
+            self.browser.navigate(self.base + "site/index.html?run=kalderon&scale=integer&keys=" +
+                                  urllib.parse.quote("C-F7 PgUp PgUp Tab"))
+            self.browser.wait_for("pc.scriptDone && document.getElementById('view').width === 1024")
+            r = self.browser.evaluate("%s(%r)" % (AREA_COMPARE, png_base64(self.shot("big"))), await_promise=True)
+            self.assertEqual(r["worst"], 0)
+            self.browser.navigate(self.base + "site/index.html?run=kalderon&scale=wide")
+            self.browser.wait_for("document.getElementById('status').textContent.includes('?scale=wide')")
+        finally:
+            self.browser.command("Emulation.clearDeviceMetricsOverride")
 
     # --- the DOS folder, the end ---
 

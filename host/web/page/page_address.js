@@ -4,6 +4,7 @@
 //   &args=TEXT (the command line) &keys=SCRIPT (a key script, played as pcrun plays it)
 //   &threads=N (kalderon's threads where the page is cross-origin isolated: page_threads.js)
 import { runFirst } from "./page_instances.js";
+import { scaleNotice } from "./page_picture.js";
 import { PROGRAMS } from "./page_programs.js";
 import { say } from "./page_status.js";
 
@@ -33,7 +34,7 @@ export function startFromUrl() {
     document.getElementById("program").value = name;
     document.getElementById("file").value = params.get("file") || "";
     document.getElementById("args").value = params.get("args") || "";
-    runFirst(name, argv, params.get("keys") || "");
+    runFirst(name, argv, params.get("keys") || "", scaleNotice);
 }
 
 document.getElementById("chooser").addEventListener("submit", e => {

@@ -16,6 +16,7 @@ import { moduleOf, setThreads } from "./page_threads.js";
 
 const programs = new Map();  // name -> promise of {factory, wasm}, kept once loaded
 let progress = () => {};     // tells a run waiting for its module the bytes so far
+let notice = "";             // what the page said at the run's start, said again once loaded
 
 // Fetches `file` whole, telling the bytes so far; throws with the file and the reason.
 // The file is asked for as this build's (moduleUrl).
@@ -173,7 +174,7 @@ function startInstance(name, argv, image, id, script, run) {
             }
             const { factory, wasm } = loaded;
             if (!current(mod)) return;  // the page has started another run meanwhile
-            say("");
+            say(notice);
             pc.stack.push(mod);
             mod.wasmBinary = wasm;
             checkExports(await factory(mod));
@@ -206,14 +207,15 @@ async function runChild(parent, name, args, at, size) {
 }
 
 // Starts a new run of `name`, leaving the programs of the run before for good.
-export async function runFirst(name, argv, script, notice) {
+export async function runFirst(name, argv, script, told = "") {
     for (const mod of pc.stack) mod.pcAbandoned = true;
     pc.stack = [];
     pc.program = name;
     const run = ++pc.runs;
     pc.ended = null;
     pc.scriptDone = !script;
-    say(notice || "");
+    notice = told;
+    say(notice);
     document.title = name + " \u2014 loading\u2026";
     emit("run", { name, argv, script });
     const result = await startInstance(name, argv, null, 1, script, run);
