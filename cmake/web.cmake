@@ -137,5 +137,6 @@ function(pc_web_test name script)
   set_tests_properties(page_${name} PROPERTIES TIMEOUT 240)
 endfunction()
 pc_web_test(offline offline_test.py)
+pc_web_test(text_layer text_layer_test.py)
 # kalderon with threads, cross-origin isolated by the test's own server.
 pc_web_test(threads threads_test.py)

@@ -21,6 +21,7 @@
 #include "host/script_player.h"
 #include "host/web/page_api.h"
 #include "host/web/page_keys.h"
+#include "host/web/page_screen.h"
 #include "host/window/window_layout.h"
 #include "host/window/window_title.h"
 #include "pc/model/display.h"
@@ -134,6 +135,9 @@ void host_turn() {
 }();
 
 }  // namespace
+
+const pc::Screen& page_screen() { return g_page.screen; }
+
 }  // namespace host
 
 namespace pc {

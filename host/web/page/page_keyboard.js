@@ -2,6 +2,7 @@
 // them (what a key means is the module's: pc_page_key); a few are the page's own actions.
 import { kPageKeyActionMask, kPageKeyHandled, PageAction } from "./page_api.js";
 import { saveShot, toggleFullscreen, toggleRecording } from "./page_capture.js";
+import { emit } from "./page_events.js";
 import { callWithStrings } from "./page_instances.js";
 import { top } from "./page_state.js";
 
@@ -12,12 +13,14 @@ export const SHIFT = 1, CTRL = 2, ALT = 4;
 export function pressKey(code, key, mods, numLock, altGraph) {
     const mod = top();
     if (!mod || !mod._pc_page_key) return 0;
+    emit("key", { mod });
     return callWithStrings(mod, "_pc_page_key", [code, key], mods, numLock ? 1 : 0, altGraph ? 1 : 0);
 }
 
 // One character typed as text (the key bar's field); false when the code page lacks it.
 export function typeChar(ch) {
     const mod = top();
+    if (mod) emit("key", { mod });
     return !!(mod && mod._pc_page_char && callWithStrings(mod, "_pc_page_char", [ch]));
 }
 
