@@ -149,6 +149,7 @@ void start(int argc, char** argv, const char* name, const char* usage) {
 void end_program(Machine& m, int code, bool tell_runner) {
     ProgramState& p = program_state();
     if (p.first && tell_runner) report_exit(m);
+    if (p.owns_front_end) m.end_exit_code = static_cast<uint8_t>(code);
     leave_machine(m);
     os::end(code);
 }

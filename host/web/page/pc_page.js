@@ -24,7 +24,7 @@ window.addEventListener("beforeunload", e => {
     if (pc.askBeforeLeaving && pc.stack.length && pc.ended === null && pc.scriptDone) e.preventDefault();
 });
 
-preload(requestedProgram());
+if (requestedProgram()) preload(requestedProgram());
 startPicture();
 await loadFolder();
 startFromUrl();
