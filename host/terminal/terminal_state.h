@@ -100,6 +100,7 @@ struct Terminal {
     bool plain = false;
     pc::Screen* plain_shown = nullptr;  // the screen as last written (on the heap: 1 MB)
     bool plain_written = false;
+    bool plain_open_line = false;  // the last line written ends at the cursor, no line end yet
     bool plain_pending = false;  // the screen changed since it was last written
     uint32_t plain_generation = 0;
     Clock::time_point plain_since{}, plain_changed{};
