@@ -17,13 +17,14 @@ enum class PageAction : uint8_t {
     screenshot = 1,
     toggle_fullscreen = 2,
     toggle_recording = 3,
+    leave_picture = 4,  // the keyboard goes from the picture to the page's controls
 };
 
 // pc_page_key's answer: the PageAction in the low bits, and whether the page keeps the key
 // from the browser.
 inline constexpr int kPageKeyActionMask = 15;
 inline constexpr int kPageKeyHandled = 16;
-static_assert(static_cast<int>(PageAction::toggle_recording) <= kPageKeyActionMask);
+static_assert(static_cast<int>(PageAction::leave_picture) <= kPageKeyActionMask);
 
 // The bytes of the text screen's cells that pc_page_cells gives and pc_page_news takes back:
 // 25 rows of 80 (character, attribute) pairs.

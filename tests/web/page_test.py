@@ -316,6 +316,54 @@ class PageTest(unittest.TestCase):
         self.click("#keybar [data-code=F4]")
         self.assert_canvas_becomes(self.shot("shift"))
 
+    def focused(self):
+        return self.browser.evaluate("document.activeElement && document.activeElement.id")
+
+    def test_the_keyboard_goes_back_to_the_picture(self):
+        pcrun_shots("lektor", ["text03.tp"], "Down shot:%s" % self.shot("down"), self.folder)
+        # The page has the focus, as a window in front does (focus events come).
+        self.browser.command("Emulation.setFocusEmulationEnabled", enabled=True)
+        self.addCleanup(self.browser.command, "Emulation.setFocusEmulationEnabled", enabled=False)
+        self.open("lektor", file="text03.tp")
+        self.assertEqual(self.focused(), "screen")
+        self.assertEqual(self.browser.evaluate("document.getElementById('screen').getAttribute('aria-label')"),
+                         self.browser.evaluate("document.title"))
+        # A field has the keyboard: a hint says how to give it back.
+        self.browser.evaluate("document.getElementById('args').focus()")
+        self.assertFalse(self.browser.evaluate("document.getElementById('focus-hint').hidden"))
+        self.assertIn("click the picture", self.browser.evaluate("document.getElementById('focus-hint').textContent"))
+        # Enter in the field runs; the picture has the keyboard again and Down reaches lektor.
+        runs = self.browser.evaluate("pc.runs")
+        self.key("Enter", "Enter", text="\r")
+        self.browser.wait_for("pc.runs === %d && pc.frames > 0" % (runs + 1), what="the run of the form")
+        self.assertEqual(self.focused(), "screen")
+        self.assertTrue(self.browser.evaluate("document.getElementById('focus-hint').hidden"))
+        self.browser.wait_for("document.title.startsWith('lektor')")
+        time.sleep(0.2)
+        self.key("ArrowDown")
+        self.assert_canvas_becomes(self.shot("down"))
+        # A choice from the program list, and the page's buttons, leave it with the picture.
+        self.browser.evaluate("""(() => {
+            const p = document.getElementById('program');
+            p.focus();
+            p.value = 'meshview';
+            p.dispatchEvent(new Event('change', {bubbles: true}));
+        })()""")
+        self.assertEqual(self.focused(), "screen")
+        for button in ("#shot", "#fullscreen", "#fullscreen"):
+            self.click(button)
+            self.assertEqual(self.focused(), "screen", button)
+        # Ctrl-F12 leaves the picture; Tab walks the controls, Add file among them.
+        self.key("F12", modifiers=2)
+        self.assertEqual(self.focused(), "program")
+        walked = []
+        for _ in range(5):
+            self.key("Tab")
+            walked.append(self.focused())
+        self.assertEqual(walked, ["file", "args", "run", "add-file", "shot"])
+        self.key("Escape")
+        self.assertEqual(self.focused(), "screen")
+
     def test_kernels_match_the_plain_loop(self):
         self.browser.navigate(self.base + "bench/page_bench.html?check")
         self.browser.wait_for("window.results", timeout=60, what="the kernels' counts")

@@ -4,7 +4,7 @@
 //   &args=TEXT (the command line) &keys=SCRIPT (a key script, played as pcrun plays it)
 //   &threads=N (kalderon's threads where the page is cross-origin isolated: page_threads.js)
 import { runFirst } from "./page_instances.js";
-import { scaleNotice } from "./page_picture.js";
+import { focusPicture, scaleNotice } from "./page_picture.js";
 import { PROGRAMS } from "./page_programs.js";
 import { say } from "./page_status.js";
 
@@ -49,4 +49,8 @@ document.getElementById("chooser").addEventListener("submit", e => {
     if (threads) params.set("threads", threads);  // read once, when the page loaded
     history.replaceState(null, "", "?" + params.toString());
     startFromUrl();
+    focusPicture();
 });
+
+// A program chosen from the list: the keyboard goes back to the picture (Run starts it).
+document.getElementById("program").addEventListener("change", focusPicture);

@@ -1,6 +1,7 @@
 // The DOS folder every instance starts in (/dos): the topic files and sample meshes of the
 // site, and the files a person adds or drops on the page.
 import { runFirst } from "./page_instances.js";
+import { focusPicture } from "./page_picture.js";
 import { siteFilesFor } from "./page_programs.js";
 import { pc } from "./page_state.js";
 import { say } from "./page_status.js";
@@ -64,9 +65,15 @@ export async function ensureFilesFor(name, argv) {
     if (wanted.length) listFolder();
 }
 
-document.getElementById("file-input").addEventListener("change", e => addFiles(e.target.files));
+const fileInput = document.getElementById("file-input");
+document.getElementById("add-file").addEventListener("click", () => fileInput.click());
+fileInput.addEventListener("change", e => {
+    addFiles(e.target.files);
+    focusPicture();
+});
 document.addEventListener("dragover", e => e.preventDefault());
 document.addEventListener("drop", e => {
     e.preventDefault();
     if (e.dataTransfer && e.dataTransfer.files.length) addFiles(e.dataTransfer.files);
+    focusPicture();
 });

@@ -61,6 +61,11 @@ export function drawFrom(mod, cursorOn) {
     return true;
 }
 
+// Gives the keyboard to the picture (after a control of the page was used).
+export function focusPicture() {
+    canvas.focus({ preventScroll: true });
+}
+
 // A black picture: nothing of a program before stays when a run could not start.
 export function clearPicture() {
     context.fillStyle = "#000";

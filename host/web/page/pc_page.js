@@ -14,7 +14,7 @@ import { loadFolder } from "./page_folder.js";
 import { preload } from "./page_instances.js";
 import "./page_keybar.js";
 import "./page_keyboard.js";
-import { startPicture } from "./page_picture.js";
+import { focusPicture, startPicture } from "./page_picture.js";
 import { pc } from "./page_state.js";
 import "./page_text.js";
 import "./pc_offline.js";
@@ -26,5 +26,6 @@ window.addEventListener("beforeunload", e => {
 
 if (requestedProgram()) preload(requestedProgram());
 startPicture();
+focusPicture();
 await loadFolder();
 startFromUrl();
