@@ -350,9 +350,14 @@ class PageTest(unittest.TestCase):
             p.dispatchEvent(new Event('change', {bubbles: true}));
         })()""")
         self.assertEqual(self.focused(), "screen")
-        for button in ("#shot", "#fullscreen", "#fullscreen"):
+        for button in ("#shot", "#sound", "#sound", "#fullscreen"):
             self.click(button)
             self.assertEqual(self.focused(), "screen", button)
+        # Full screen shows the picture alone (no header, no key bar with a mouse).
+        self.browser.wait_for("document.fullscreenElement")
+        self.assertEqual(self.browser.evaluate(
+            "[...document.querySelectorAll('header, #keybar')].map(e => getComputedStyle(e).display)"), ["none", "none"])
+        self.browser.evaluate("document.exitFullscreen()", await_promise=True)
         # Ctrl-F12 leaves the picture; Tab walks the controls, Add file among them.
         self.key("F12", modifiers=2)
         self.assertEqual(self.focused(), "program")
@@ -363,6 +368,59 @@ class PageTest(unittest.TestCase):
         self.assertEqual(walked, ["file", "args", "run", "add-file", "shot"])
         self.key("Escape")
         self.assertEqual(self.focused(), "screen")
+
+    def test_shots_and_recordings_are_named_and_counted_as_the_windows(self):
+        self.open("kalderon")
+        self.browser.evaluate("localStorage.clear()")
+        downloads = self.browser.downloads
+
+        def saved(name):
+            self.browser.wait_for("document.getElementById('status').textContent.includes(%r)" % (name + " saved"),
+                                  what="the status of " + name)
+            deadline = time.monotonic() + 10
+            while not os.path.exists(os.path.join(downloads, name)) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertTrue(os.path.exists(os.path.join(downloads, name)), name + " in the test's downloads")
+
+        self.key("F12")
+        saved("kalderon-001.png")
+        self.click("#record")
+        self.assertEqual(self.browser.evaluate("document.getElementById('record').textContent"), "Stop")
+        self.key("F4")
+        self.click("#record")
+        self.assertEqual(self.browser.evaluate("document.getElementById('record').textContent"), "Record")
+        saved("kalderon-001.gif")
+        self.click("#shot")
+        saved("kalderon-002.png")
+        # The numbers are kept across visits; a shot of lektor under the menu is lektor's.
+        self.open("kalderon")
+        self.key("F12")
+        saved("kalderon-003.png")
+        self.open("tutormenu", keys="Down Down Enter")
+        self.browser.wait_for("pc.scriptDone && pc.stack.length === 2 && pc.frames > 0", what="lektor under the menu")
+        self.key("F12")
+        saved("lektor-001.png")
+
+    def test_the_bell_sounds_once_the_page_may_and_not_when_muted(self):
+        self.open("kalderon", keys="F4")
+        self.browser.evaluate("localStorage.removeItem('pc.muted')")
+        self.browser.wait_for("pc.sound.rung >= 1", what="the beep at the drawing's end")
+        self.assertEqual(self.browser.evaluate("pc.sound.sounded"), 0)  # no gesture yet: silent
+        self.open("kalderon")
+        self.click("#screen")  # a gesture: sound may start
+        self.browser.wait_for("pc.frames > 0")
+        self.key("F4")
+        self.browser.wait_for("pc.sound.sounded >= 1", what="a beep through Web Audio")
+        # Muted, and still muted after a reload.
+        self.click("#sound")
+        self.assertEqual(self.browser.evaluate("document.getElementById('sound').getAttribute('aria-pressed')"), "true")
+        self.open("kalderon")
+        self.assertTrue(self.browser.evaluate("pc.sound.muted"))
+        self.click("#screen")
+        self.key("F4")
+        self.browser.wait_for("pc.sound.rung >= 1")
+        self.assertEqual(self.browser.evaluate("pc.sound.sounded"), 0)
+        self.browser.evaluate("localStorage.removeItem('pc.muted')")
 
     def test_kernels_match_the_plain_loop(self):
         self.browser.navigate(self.base + "bench/page_bench.html?check")

@@ -135,6 +135,7 @@ function startInstance(name, argv, image, id, script, run) {
         mod = {
             arguments: argv,
             pcRun: run,
+            pcName: name,
             locateFile: path => moduleUrl(path),
             pcProgramId: id,
             pcScript: script,
