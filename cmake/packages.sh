@@ -4,8 +4,8 @@
 PC_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libncurses-dev libpng-dev libgif-dev zlib1g-dev console-setup-linux console-data libgtest-dev libbenchmark-dev nlohmann-json3-dev libchafa-dev"
 # Tests only: a virtual X display with key events and a clipboard reader, terminals that show pixels (xterm, mlterm,
 # kitty), tmux, clang for the fuzz targets, and what checks the installed tree and builds the
-# Debian package (dpkg-shlibdeps, the validators, lintian).
-PC_TEST_PACKAGES="xvfb xdotool xclip x11-utils xterm mlterm kitty tmux clang libclang-rt-14-dev dpkg-dev desktop-file-utils man-db lintian"
+# Debian package (dpkg-shlibdeps, the validators, lintian, the MIME database and gio to ask it).
+PC_TEST_PACKAGES="xvfb xdotool xclip x11-utils xterm mlterm kitty tmux clang libclang-rt-14-dev dpkg-dev desktop-file-utils man-db lintian shared-mime-info libglib2.0-bin"
 
 # Installs whichever of the named packages are missing (as root, or through sudo).
 pc_install_missing() {

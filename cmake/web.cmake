@@ -7,6 +7,36 @@ set(PC_NATIVE_BUILD "" CACHE PATH "A native build folder of this tree")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
 
+# kalderon with threads, for a page that is cross-origin isolated: the whole tree compiled
+# again with -pthread (shared memory needs every object built for it) in threads/ of the
+# page's build, which writes only kalderon_threads.{js,wasm,worker.js} into the site and the
+# threaded page benchmark into bench/. The page chooses between it and kalderon.js.
+option(PC_PAGE_THREADS "The threaded kalderon of the page (a build inside the page's build)" OFF)
+set(PC_PAGE_SITE "" CACHE PATH "The site the threaded kalderon is written into")
+if(PC_PAGE_THREADS)
+  add_compile_options(-pthread)
+  add_link_options(-pthread)
+  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PC_PAGE_SITE})
+  add_library(Threads::Threads INTERFACE IMPORTED)  # -pthread everywhere already
+  set(PC_PROGRAM_FRONT_END host_page)
+  add_subdirectory(pc)
+  add_subdirectory(host)
+  add_subdirectory(explorer)
+  add_subdirectory(bench/web)
+  pc_page_program(kalderon THREADS)
+  return()
+endif()
+include(ExternalProject)
+ExternalProject_Add(kalderon_threads
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/threads
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+             -DPC_PAGE_THREADS=ON -DPC_PAGE_SITE=${CMAKE_BINARY_DIR}/site -DPC_NATIVE_BUILD=${PC_NATIVE_BUILD}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target kalderon page_bench
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  USES_TERMINAL_BUILD ON)
+
 # One thread: the engine's helper threads are not started in the page.
 add_library(Threads::Threads INTERFACE IMPORTED)
 
@@ -77,7 +107,7 @@ add_custom_target(offline_set ALL
           ${CMAKE_BINARY_DIR}/site ${PROJECT_SOURCE_DIR}/host/web/offline/service_worker.js
   COMMENT "Listing the site's files for its service worker"
   VERBATIM)
-add_dependencies(offline_set page topic_files kalderon meshview lektor tutormenu)
+add_dependencies(offline_set page topic_files kalderon kalderon_threads meshview lektor tutormenu)
 
 # The page in headless Chromium against pcrun's pictures (tests/web/page_test.py), in groups
 # that run side by side. Each runs with a HOME of its own and fails if it changed anything
@@ -105,3 +135,5 @@ function(pc_web_test name script)
   set_tests_properties(page_${name} PROPERTIES TIMEOUT 240)
 endfunction()
 pc_web_test(offline offline_test.py)
+# kalderon with threads, cross-origin isolated by the test's own server.
+pc_web_test(threads threads_test.py)

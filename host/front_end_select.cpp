@@ -101,7 +101,9 @@ void close_front_end(Machine& m) {
     if (g_opened == DisplayKind::terminal) host::close_terminal(m);
     auto snapshot = std::make_unique<Screen>();
     take_snapshot(m, *snapshot);
-    const std::string screen = host::last_text_screen(*snapshot);
+    // A dumb terminal has the last text screen as its last lines already.
+    const bool written = g_opened == DisplayKind::terminal && snapshot->text && host::terminal_wrote_last_screen();
+    const std::string screen = written ? std::string() : host::last_text_screen(*snapshot);
     if (!screen.empty()) {
         // A reader that has gone away must not turn the program's exit code into a signal.
         void (*previous)(int) = signal(SIGPIPE, SIG_IGN);

@@ -17,5 +17,8 @@ bool terminal_available();
 bool terminal_shows_pixels();
 bool open_terminal(pc::Machine& m);
 void close_terminal(pc::Machine& m);  // restores the terminal
+// The terminal was a dumb one (TERM=dumb), shown in lines of text: the last screen is
+// already there, as the last lines written, and is not printed once more.
+bool terminal_wrote_last_screen();
 
 }  // namespace host

@@ -2,15 +2,16 @@
 #include "host/key_script.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/model/quoted_text.h"
 #include "host/screenshot.h"
 #include "host/utf8.h"
 #include "pc/model/codepage.h"
 #include "pc/model/keys.h"
+#include "pc/model/quoted_text.h"
 
 namespace host {
 namespace {
@@ -85,12 +86,16 @@ bool parse_hex_byte(const std::string& text, uint8_t* out) {
     return true;
 }
 
+// A count of poll:N or frame:N: decimal digits, from 1 to the largest 32-bit count.
 bool parse_count(const std::string& text, int32_t* out) {
-    if (text.empty() || text.size() > 9) return false;
+    if (text.empty()) return false;
+    int64_t value = 0;
     for (char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX) return false;
     }
-    *out = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    *out = static_cast<int32_t>(value);
     return *out >= 1;
 }
 
@@ -236,7 +241,7 @@ bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, s
                 return false;
             }
             if (!parse_count(token.substr(poll ? 5 : 6), &count)) {
-                error = "bad count in \"" + quoted_text(token) + "\" (a whole number from 1)";
+                error = "bad count in \"" + quoted_text(token) + "\" (a whole number from 1 to 2147483647)";
                 return false;
             }
             pending = true;

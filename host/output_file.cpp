@@ -97,6 +97,12 @@ bool OutputFile::commit(std::string& error) {
             if (failure != EEXIST) break;
         }
     }
+    // A file replaced keeps its permission bits, as an editor keeps them (a private 0600 shot
+    // stays private); a link replaced, or a new name, gets the usual ones.
+    struct stat old{};
+    if (failure == 0 && lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        fchmod(fd_, old.st_mode & 0777);
+    }
     if (close(fd_) != 0 && failure == 0) failure = errno;
     fd_ = -1;
     if (failure == 0 && !temporary_.empty() && rename(temporary_.c_str(), path_.c_str()) != 0) failure = errno;

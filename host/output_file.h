@@ -2,7 +2,8 @@
 // shot:). Each is written as a new file in the name's folder and only renamed onto the name
 // once it is complete, so that the name never shows a file half written, two writers of one
 // name leave the last complete file, and a file or link already there is replaced, never
-// written through (the target of a link is never touched).
+// written through (the target of a link is never touched). A regular file replaced passes its
+// permission bits on to the new one.
 #pragma once
 
 #include <cstdio>

@@ -36,12 +36,12 @@
 #include "host/run_signals.h"
 #include "host/screenshot.h"
 #include "host/script_player.h"
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
 #include "pc/model/quoted_text.h"
 #include "pc/model/runner_link.h"
-#include "pc/model/start_process.h"
+#include "pc/os/start_process.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ void store_recording(pc::Machine& m, host::RunRecording* recording, pid_t child)
 Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
           const host::RunOptions& o, double timeout, host::RunRecording* recording) {
     Run run;
-    const uint64_t start = pc::monotonic_ns();
+    const uint64_t start = pc::os::now_ns();
     const uint64_t deadline = timeout > 0 ? start + static_cast<uint64_t>(timeout * 1e9) : UINT64_MAX;
     relock(m, watch.pid);
     while (!watch.done) {
@@ -234,7 +234,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
         }
         const pc::RunnerReport report = pc::waiting_report(m);
         if (report != pc::RunnerReport::none) {
-            if (recording != nullptr) recording->at_report(m, pc::monotonic_ns());
+            if (recording != nullptr) recording->at_report(m, pc::os::now_ns());
             if (report == pc::RunnerReport::exit) {
                 // The end screen: --shot and the script's last shots, before the program goes.
                 if (!o.shot.empty() && !host::take_screenshot(m, o.shot)) run.shot_failed = true;
@@ -250,7 +250,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
             store_recording(m, recording, watch.pid);
             continue;
         }
-        const uint64_t now = pc::monotonic_ns();
+        const uint64_t now = pc::os::now_ns();
         if (now >= deadline) {
             run.ending = Ending::timeout;
             break;
@@ -260,7 +260,7 @@ Run drive(pc::Machine& m, host::ScriptPlayer& player, const ChildWatch& watch,
         if (recording != nullptr) {
             recording->at_tick(m, now);
             store_recording(m, recording, watch.pid);
-            wait_ms = std::min(wait_ms, recording->ms_until_due(pc::monotonic_ns()));
+            wait_ms = std::min(wait_ms, recording->ms_until_due(pc::os::now_ns()));
         }
         if (!pc::wait_for_change_within(m, wait_ms, 250)) relock(m, watch.pid);
     }
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
     if (player.shot_failed()) run.shot_failed = true;
     if (recording != nullptr) {
         pc::MachineLock lock(m);
-        if (!recording->finish(m, pc::monotonic_ns(), error) || !record_file.commit(error)) {
+        if (!recording->finish(m, pc::os::now_ns(), error) || !record_file.commit(error)) {
             std::fprintf(stderr, "pcrun: cannot write the recording %s\n", quoted_text(error).c_str());
             run.shot_failed = true;
         } else {

@@ -31,6 +31,7 @@ const char kPcrunHelp[] =
     "                                          there (during a drawing or an animation)\n"
     "  frame:N                                 the next key or shot at the N-th start of a\n"
     "                                          vertical retrace the program waits for\n"
+    "                                          (N of both from 1 to 2147483647)\n"
     "  shot:FILE                               a screenshot when the program next waits\n"
     "\n"
     "Screenshot formats, by the file's ending:\n"

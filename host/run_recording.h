@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/gif_recording.h"
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 #include "pc/model/display.h"
 
 namespace host {
@@ -31,7 +31,7 @@ public:
     // Lock held: the program's report that waits for an answer, before it is answered.
     void at_report(const pc::Machine& m, uint64_t now_ns);
     // Real clock, lock held: milliseconds until the next look at the screen is due, and the
-    // look itself (a picture when the screen changed). `now_ns` on CLOCK_MONOTONIC.
+    // look itself (a picture when the screen changed). `now_ns` of os::now_ns.
     int ms_until_due(uint64_t now_ns) const;
     void at_tick(const pc::Machine& m, uint64_t now_ns);
 

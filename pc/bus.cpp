@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 #include "pc/model/machine.h"
-#include "pc/model/os.h"
+#include "pc/os/os.h"
 #include "pc/runner_reports.h"
 
 namespace pc {

@@ -30,7 +30,7 @@ const char* dos_argument(int index);
 // `code`.
 [[noreturn]] void runtime_error(uint8_t code, uint16_t segment, uint16_t offset);
 
-// Maps a Linux errno from an open or read to the DOS error number (2, 3, 5, 100).
+// Maps an errno of os:: from an open or read to the DOS error number (2, 3, 5, 100).
 uint16_t dos_error_from_errno(int error, const char* path);
 
 // --- text files: buffered byte reading with one byte of look-ahead ---
@@ -41,7 +41,7 @@ uint16_t dos_error_from_errno(int error, const char* path);
 // block at a time and the byte reads below take a byte of the block in place, so that a file
 // of gigabytes is read at the speed of memory.
 struct TextFile {
-    int fd = -1;
+    int fd = -1;          // the handle of os::open_file, -1 when none
     uint16_t error = 0;   // the DOS error of the last failed operation, 0 when none
     size_t pos = 0;       // next byte in buf
     size_t len = 0;       // bytes in buf

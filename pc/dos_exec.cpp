@@ -11,8 +11,8 @@
 #include "pc/dos.h"
 #include "pc/program.h"
 #include "pc/program_folder.h"
-#include "pc/model/os.h"
 #include "pc/model/quoted_text.h"
+#include "pc/os/os.h"
 
 namespace pc {
 namespace {

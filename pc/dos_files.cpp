@@ -1,14 +1,12 @@
 // Text files read byte by byte with one byte of look-ahead, file sizes, and the DOS error
-// numbers of failed opens and reads.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// numbers of failed opens and reads. DOS names ignore case: a name that is not there as
+// written opens the one name of its folder that matches it but for case.
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/os/os.h"
 #include "pc/runtime_error_note.h"
 
 namespace pc {
@@ -26,67 +24,107 @@ bool folder_exists(const char* path) {
     if (n >= sizeof folder) return false;
     std::memcpy(folder, path, n);
     folder[n] = '\0';
-    struct stat st{};
-    return stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
+    return os::is_folder(folder);
 }
 
-// A hole of a sparse file (a stretch never written) reads as zero bytes: put into `buf` here,
-// up to `want` of them, instead of being copied out by the kernel page by page. -1 where the
-// file has data at this place (or cannot tell).
-ssize_t hole_bytes(int fd, uint8_t* buf, size_t want) {
-#ifndef SEEK_DATA
-    // A system that cannot tell holes (the page's files in memory have none).
-    (void)fd, (void)buf, (void)want;
-    return -1;
-#else
-    const off_t here = lseek(fd, 0, SEEK_CUR);
-    if (here < 0) return -1;
-    off_t data = lseek(fd, here, SEEK_DATA);
-    if (data < 0 && errno == ENXIO) data = here + static_cast<off_t>(want);  // a hole to the end
-    if (data <= here) return -1;
-    const size_t n = static_cast<size_t>(data - here) < want ? static_cast<size_t>(data - here) : want;
-    if (lseek(fd, here + static_cast<off_t>(n), SEEK_SET) < 0) return -1;
-    std::memset(buf, 0, n);
-    return static_cast<ssize_t>(n);
-#endif
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_but_case(const char* a, const char* b, size_t b_length) {
+    size_t i = 0;
+    for (; i < b_length && a[i] != '\0'; ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    }
+    return i == b_length && a[i] == '\0';
+}
+
+// The names of a folder that match one name but for case: how many, and the first.
+struct CaseMatch {
+    const char* name;
+    size_t length;
+    int count;
+    char found[256];
+};
+
+bool count_case_match(const char* entry, void* context) {
+    CaseMatch& match = *static_cast<CaseMatch*>(context);
+    if (!same_but_case(entry, match.name, match.length)) return true;
+    if (++match.count == 1) {
+        const size_t n = std::strlen(entry);
+        if (n >= sizeof match.found) return false;  // cannot happen for a name that matched
+        std::memcpy(match.found, entry, n + 1);
+    }
+    return match.count < 2;
+}
+
+// The name of `path` as the folders hold it, each part that is not there as written replaced
+// by the one name of its folder that matches it but for case: false when a part has no such
+// name, or two or more (then only the exact name would do), with the parts found so far and
+// the rest as written in `out`.
+bool name_ignoring_case(const char* path, char (&out)[PATH_MAX]) {
+    size_t n = 0;  // bytes of out in use
+    const char* part = path;
+    if (*part == '/') {
+        out[n++] = '/';
+        ++part;
+    }
+    out[n] = '\0';
+    while (*part != '\0') {
+        const char* end = std::strchr(part, '/');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - part) : std::strlen(part);
+        if (n + length + 2 > sizeof out) return false;
+        std::memcpy(out + n, part, length);
+        out[n + length] = '\0';
+        if (length > 0 && !os::exists(out)) {
+            CaseMatch match{part, length, 0, {}};
+            out[n] = '\0';
+            const char* folder = n == 0 ? "." : out;
+            if (os::list_folder(folder, count_case_match, &match) != 0 || match.count != 1) {
+                const size_t rest = std::strlen(part);
+                if (n + rest + 1 > sizeof out) return false;
+                std::memcpy(out + n, part, rest + 1);
+                return false;
+            }
+            const size_t found = std::strlen(match.found);
+            if (n + found + 2 > sizeof out) return false;
+            std::memcpy(out + n, match.found, found + 1);
+            n += found;
+        } else {
+            n += length;
+        }
+        if (end == nullptr) break;
+        out[n++] = '/';
+        out[n] = '\0';
+        part = end + 1;
+    }
+    return true;
 }
 
 // Opens `path` for reading and gives its size. Only a regular file is opened: a folder, a
 // device, a FIFO or a socket exists but is refused with "access denied" before any open, so
-// that nothing can block in open() or read without end. The open itself does not wait
-// (O_NONBLOCK) and its result is checked again, in case the name was swapped in between.
-// Returns the descriptor or -1 with `error` set.
+// that nothing can block in open() or read without end. Returns the handle or -1 with `error`
+// set.
 int open_for_reading(const char* path, uint16_t& error, uint64_t& size) {
     note_file_name(path);
     if (path == nullptr || path[0] == '\0') {
         error = kFileNotFound;
         return -1;
     }
-    struct stat st{};
-    if (stat(path, &st) != 0) {
-        error = dos_error_from_errno(errno, path);
+    int os_error = 0;
+    int handle = os::open_file(path, &size, &os_error);
+    // The name's folder as the folders hold it, for the error of a name not found.
+    const char* found = path;
+    if (handle < 0 && os_error == ENOENT) {
+        static char other[PATH_MAX];
+        other[0] = '\0';
+        if (name_ignoring_case(path, other)) handle = os::open_file(other, &size, &os_error);
+        if (other[0] != '\0') found = other;
+    }
+    if (handle < 0) {
+        error = os_error == os::kNotAFile ? kAccessDenied : dos_error_from_errno(os_error, found);
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
-        error = kAccessDenied;
-        return -1;
-    }
-    int fd;
-    do {
-        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = dos_error_from_errno(errno, path);
-        return -1;
-    }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        error = kAccessDenied;
-        return -1;
-    }
-    size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     error = 0;
-    return fd;
+    return handle;
 }
 
 }  // namespace
@@ -144,22 +182,19 @@ void text_fill(TextFile& f) {
         return;
     }
     const size_t want = f.left < sizeof f.buf ? static_cast<size_t>(f.left) : sizeof f.buf;
-    ssize_t n = hole_bytes(f.fd, f.buf, want);
-    while (n < 0) {
-        n = read(f.fd, f.buf, want);
-        if (n >= 0 || errno != EINTR) break;
-    }
+    int os_error = 0;
+    const long n = os::read_file(f.fd, f.buf, want, &os_error);
     if (n > 0) {
         f.len = static_cast<size_t>(n);
         f.left -= static_cast<uint64_t>(n);
     } else {
-        if (n < 0) f.error = dos_error_from_errno(errno, nullptr);
+        if (n < 0) f.error = dos_error_from_errno(os_error, nullptr);
         f.at_end = true;
     }
 }
 
 void text_close(TextFile& f) {
-    if (f.fd >= 0) close(f.fd);
+    os::close_file(f.fd);
     f.fd = -1;
     f.pos = f.len = 0;
     f.left = 0;
@@ -172,14 +207,15 @@ uint16_t file_size(const char* path, int32_t& size) {
     const int fd = open_for_reading(path, error, bytes);
     if (fd < 0) return error;
     size = bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
-    close(fd);
+    os::close_file(fd);
     return error;
 }
 
 uint16_t dos_change_folder(const char* path) {
     if (path == nullptr || path[0] == '\0') return kPathNotFound;
-    if (chdir(path) == 0) return 0;
-    const uint16_t error = dos_error_from_errno(errno, path);
+    const int os_error = os::change_folder(path);
+    if (os_error == 0) return 0;
+    const uint16_t error = dos_error_from_errno(os_error, path);
     return error == kFileNotFound ? kPathNotFound : error;
 }
 

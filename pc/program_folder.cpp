@@ -3,25 +3,15 @@
 // beside PREFIX/bin), or beside the executable in the build's bin folder.
 #include "pc/program_folder.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
-#include "pc/model/os.h"
+#include "pc/os/os.h"
 
 #ifndef PC_SHARE_FROM_BIN
 #define PC_SHARE_FROM_BIN "../share/pcrevival"
 #endif
 
 namespace pc {
-namespace {
-
-bool is_folder(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
 
 const char* own_folder() { return os::program_folder(); }
 
@@ -32,7 +22,7 @@ const char* shipped_files_folder() {
         known = true;
         const char* own = own_folder();
         const int n = std::snprintf(folder, sizeof folder, "%s/%s", own, PC_SHARE_FROM_BIN);
-        if (own[0] == '\0' || n < 0 || static_cast<size_t>(n) >= sizeof folder || !is_folder(folder)) {
+        if (own[0] == '\0' || n < 0 || static_cast<size_t>(n) >= sizeof folder || !os::is_folder(folder)) {
             std::snprintf(folder, sizeof folder, "%s", own);
         }
     }

@@ -12,7 +12,8 @@
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
-#include "pc/model/os.h"
+#include "pc/os/os.h"
+#include "pc/os/os.h"
 #include "pc/program.h"
 #include "pc/runner_reports.h"
 #include "pc/session.h"
@@ -28,7 +29,7 @@ Machine* make_machine(ProgramState& p) {
         os::end(125);
     }
     // Programs started through dos_exec join the same machine.
-    os::hand_down_machine(handle);
+    os::hand_down(handle);
     p.machine_fd = handle;
     return m;
 }
@@ -58,6 +59,25 @@ void leave_machine(Machine& m) {
         p.owns_front_end = false;
         close_front_end(m);
     }
+}
+
+// The process that shows the machine ends everything when the front end was closed and the
+// programs do not stop by themselves soon (a program busy without any of the calls that
+// notice it), with the exit code the quit asked for. The lock may be held by a program that
+// is stuck, so the list of processes is read as it stands, and the quit is waited for without
+// it. Where nothing runs beside the program (the page), closing it ends everything.
+constexpr uint64_t kQuitGraceNs = 2'000'000'000;
+
+void watch_for_quit(void* context) {
+    Machine& m = *static_cast<Machine*>(context);
+    while (!quit_requested(m)) wait_for_signal(m, 1000);
+    os::sleep_until_ns(os::now_ns() + kQuitGraceNs);
+    const int32_t self = os::program_id();
+    for (int32_t& slot : m.program_pids) {
+        const int32_t id = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+        if (id != self) os::kill_program(id);
+    }
+    os::end_now(quit_exit_code(m), "the machine was ended; the program did not stop, ending it\n");
 }
 
 // A program that returns from main instead of calling dos_exit still leaves the machine
@@ -95,7 +115,7 @@ void start(int argc, char** argv, const char* name) {
     p.name = name != nullptr ? name : "program";
 
     int handle = -1;
-    Machine* m = os::inherited_machine(p.name, &handle);
+    Machine* m = inherited_machine(p.name, &handle);
     if (m != nullptr) p.machine_fd = handle;
     const bool own_machine = m == nullptr;
     if (own_machine) m = make_machine(p);
@@ -108,7 +128,7 @@ void start(int argc, char** argv, const char* name) {
         }
         open_front_end(*m, std::getenv("PC_DISPLAY"));
         p.owns_front_end = true;
-        os::watch_for_quit(*m);
+        os::run_beside(watch_for_quit, m);
     }
     join_program_list(*m, p);
     p.started = true;

@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-#include "pc/model/os.h"
+#include "pc/model/quoted_text.h"
+#include "pc/os/os.h"
 #include "pc/program.h"
 
 namespace pc {
@@ -84,7 +85,14 @@ void report_exit(Machine& m) {
 
 void write_transcript(const void* bytes, size_t count) {
     static bool broken = false;
-    const int handle = os::transcript_handle();
+    const char* refused = "";
+    const int handle = os::transcript_handle(&refused);
+    static bool told = false;
+    if (refused[0] != '\0' && !told) {
+        told = true;
+        std::fprintf(stderr, "pc: %s names no transcript opened for this program; writing none\n",
+                     quoted_text(refused).c_str());
+    }
     if (handle < 0 || broken) return;
     const int error = os::write_transcript(handle, bytes, count);
     if (error != 0) {

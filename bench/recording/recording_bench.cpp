@@ -21,7 +21,7 @@
 
 #include "host/gif_recording.h"
 #include "host/png_writer.h"
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 #include "pc/model/render.h"
 
 namespace {

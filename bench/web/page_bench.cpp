@@ -22,8 +22,13 @@ constexpr int kLimit = 150;
 
 int32_t fixed(double v) { return static_cast<int32_t>(v * 536870912.0); }
 
-// Mode 12h (640 x 480 x 16, planar) and the view, as the explorer sets them up.
-void prepare(int view) {
+struct Screen {
+    uint16_t mode_ax, width, height, access_method, colors;
+};
+constexpr Screen kScreens[] = {{0x0012, 640, 480, 2, 16}, {0x0037, 1024, 768, 1, 16}};  // planar, BIOS
+
+// The screen (mode 12h unless asked) and the view, as the explorer sets them up.
+void prepare(int view, int screen = 0) {
     static pc::Machine* m = [] {
         pc::Machine* made = pc::create_private_machine();
         pc::attach_machine(made);
@@ -31,18 +36,19 @@ void prepare(int view) {
     }();
     (void)m;
     const View& v = kViews[view];
+    const Screen& s = kScreens[screen];
     pc::Registers r;
-    r.ax = 0x0012;
+    r.ax = s.mode_ax;
     pc::int10(r);
-    kalderon::screen_width = 640;
-    kalderon::screen_height = 480;
-    kalderon::access_method = 2;
-    kalderon::color_count = 16;
+    kalderon::screen_width = s.width;
+    kalderon::screen_height = s.height;
+    kalderon::access_method = s.access_method;
+    kalderon::color_count = s.colors;
     kalderon::iteration_limit = kLimit;
-    const int32_t x_step = (fixed(v.xmax) - fixed(v.xmin)) / 639;
-    const int32_t y_step = (fixed(v.ymax) - fixed(v.ymin)) / 479;
-    for (int i = 0; i < 640; ++i) kalderon::column_x[i] = fixed(v.xmin) + i * (x_step < 1 ? 1 : x_step);
-    for (int j = 0; j < 480; ++j) kalderon::row_y[j] = fixed(v.ymax) - j * (y_step < 1 ? 1 : y_step);
+    const int32_t x_step = (fixed(v.xmax) - fixed(v.xmin)) / (s.width - 1);
+    const int32_t y_step = (fixed(v.ymax) - fixed(v.ymin)) / (s.height - 1);
+    for (int i = 0; i < s.width; ++i) kalderon::column_x[i] = fixed(v.xmin) + i * (x_step < 1 ? 1 : x_step);
+    for (int j = 0; j < s.height; ++j) kalderon::row_y[j] = fixed(v.ymax) - j * (y_step < 1 ? 1 : y_step);
 }
 
 uint16_t counts[640 * 480];
@@ -94,11 +100,18 @@ int bench_check(int kernel, int view) {
     return differ;
 }
 
-// Milliseconds for a whole drawing pass of `view` on mode 12h, with the best kernel, the
-// pixels written through the platform and the page given its turns as in the program.
-double bench_draw(int view) {
-    prepare(view);
+// Milliseconds for a whole drawing pass of `view` on screen `screen` (0: 640 x 480 x 16
+// planar, 1: 1024 x 768 x 16 through the BIOS), with the best kernel and `threads` threads in
+// all (1 in the module without threads), the pixels written through the platform.
+double bench_draw(int view, int screen, int threads) {
+    prepare(view, screen);
     kalderon::set_kernel(kalderon::Kernel::lanes);
+#ifdef __EMSCRIPTEN_PTHREADS__
+    kalderon::set_helper_threads(threads > 1 ? threads - 1 : 0);
+#else
+    (void)threads;
+    kalderon::set_helper_threads(0);
+#endif
     const double start = emscripten_get_now();
     kalderon::draw_mandelbrot();
     return emscripten_get_now() - start;

@@ -1,6 +1,7 @@
-"""The page's figures in headless Chromium, single-threaded: the lane kernel against the plain
-loop, a 640 x 480 drawing pass, the first picture after navigation starts, and what each
-program's page loads (gzipped).
+"""The page's figures in headless Chromium: the lane kernel against the plain loop, a 640 x 480
+drawing pass, the first picture after navigation starts, and what each program's page loads
+(gzipped), in the one-thread page; then, served cross-origin isolated, the drawing passes of
+the threaded kalderon against the one-thread module, its first picture and its size.
 
     page_bench.py BUILD_WEB        (the page's build folder: its site/ and bench/)
 """
@@ -60,6 +61,42 @@ def first_picture(browser, base, program, query=""):
     return ms, plain, packed
 
 
+def gzipped(names):
+    total = 0
+    for name in names:
+        with open(os.path.join(BUILD, "site", name), "rb") as f:
+            total += len(gzip.compress(f.read(), 9))
+    return total
+
+
+def threads(browser, base, isolated_base):
+    browser.navigate(isolated_base + "bench/page_bench.html?threads")
+    browser.wait_for("window.results", timeout=600, what="the threaded benchmark")
+    r = browser.evaluate("window.results")
+    if "error" in r:
+        raise cdp.Failure(r["error"])
+    print()
+    print("Drawing passes served cross-origin isolated: the threaded module at N threads against the "
+          "one-thread module, taking turns (medians of 9 turns; navigator.hardwareConcurrency %d)" % r["cores"])
+    print()
+    counts = [t["n"] for t in r["cases"][0]["threads"]]
+    print("| pass | one-thread module (ms) | " + " | ".join("%d threads (ms, ratio)" % n for n in counts) + " |")
+    print("|---|---|" + "---|" * len(counts))
+    screens = ["640 × 480 × 16 planar", "1024 × 768 × 16 BIOS"]
+    for c in r["cases"]:
+        cells = " | ".join("%.1f, %.2f×" % (t["ms"], t["ratio"]) for t in c["threads"])
+        print("| %s %s | %.1f | %s |" % (VIEWS[c["view"]], screens[c["screen"]], c["one"], cells))
+    print()
+    runs = sorted(first_picture(browser, isolated_base, "kalderon") for _ in range(3))
+    plain_runs = sorted(first_picture(browser, base, "kalderon") for _ in range(3))
+    print("kalderon's first picture after navigation starts: %.0f ms threaded (isolated), %.0f ms one-thread "
+          "(medians of 3)" % (runs[1][0], plain_runs[1][0]))
+    one = gzipped(["kalderon.js", "kalderon.wasm"])
+    many = gzipped(["kalderon_threads.js", "kalderon_threads.wasm", "kalderon_threads.worker.js"])
+    print("kalderon gzipped: %.1f KB one-thread, %.1f KB threaded (%+.1f KB)" %
+          (one / 1024, many / 1024, (many - one) / 1024))
+
+
 def main():
     global BUILD
     if len(sys.argv) != 2:
@@ -67,6 +104,7 @@ def main():
         return 2
     BUILD = os.path.abspath(sys.argv[1])
     server, base = cdp.serve(BUILD)
+    isolated, isolated_base = cdp.serve(BUILD, isolated=True)
     browser = cdp.Browser(timeout=60)
     try:
         version = browser.command("Browser.getVersion")["product"]
@@ -102,9 +140,11 @@ def main():
         child.sort()
         print("tutormenu -> lektor, from the start of the child to its first picture: %.1f ms "
               "(median of 5; %.1f to %.1f)" % (child[2], child[0], child[-1]))
+        threads(browser, base, isolated_base)
     finally:
         browser.close()
         server.shutdown()
+        isolated.shutdown()
     return 0
 
 

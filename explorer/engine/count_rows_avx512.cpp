@@ -20,8 +20,8 @@ struct Avx512 {
     [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) {
         return _mm512_cmpgt_epi64_mask(sum, bound);
     }
-    [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return static_cast<Escapes>(a | b); }
-    [[gnu::always_inline]] static bool any(Escapes e) { return e != 0; }
+    [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return _kor_mask8(a, b); }
+    [[gnu::always_inline]] static bool any(Escapes e) { return _kortestz_mask8_u8(e, e) == 0; }
     [[gnu::always_inline]] static unsigned bits(Escapes e) { return e; }
     [[gnu::always_inline]] static Escapes from_bits(unsigned b) { return static_cast<Escapes>(b); }
     [[gnu::always_inline]] static Vec clear(Vec v, Escapes e) {
@@ -39,8 +39,8 @@ struct Avx512Narrow {
     [[gnu::always_inline]] static Escapes escaping(Vec sum, Vec bound) {
         return _mm256_cmpgt_epi64_mask(sum, bound);
     }
-    [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return static_cast<Escapes>(a | b); }
-    [[gnu::always_inline]] static bool any(Escapes e) { return e != 0; }
+    [[gnu::always_inline]] static Escapes either(Escapes a, Escapes b) { return _kor_mask8(a, b); }
+    [[gnu::always_inline]] static bool any(Escapes e) { return _kortestz_mask8_u8(e, e) == 0; }
     [[gnu::always_inline]] static unsigned bits(Escapes e) { return e; }
     [[gnu::always_inline]] static Escapes from_bits(unsigned b) { return static_cast<Escapes>(b); }
     [[gnu::always_inline]] static Vec clear(Vec v, Escapes e) {

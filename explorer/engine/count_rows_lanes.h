@@ -120,6 +120,15 @@ private:
         return Isa::escaping(x2 + y2, below_four);
     }
 
+    template <int kFirst, int kCount>
+    [[gnu::always_inline]] static Escapes union_of(const Escapes (&out)[kGroups]) {
+        if constexpr (kCount == 1) {
+            return out[kFirst];
+        } else {
+            return Isa::either(union_of<kFirst, kCount / 2>(out), union_of<kFirst + kCount / 2, kCount - kCount / 2>(out));
+        }
+    }
+
     int32_t fewest_steps() const {
         int32_t run = kIdleSteps;
         for (int l = 0; l < kLanes; ++l) run = steps_[l] < run ? steps_[l] : run;
@@ -148,9 +157,9 @@ private:
                 Escapes out[kGroups];
 #pragma GCC unroll 8
                 for (int k = 0; k < kGroups; ++k) out[k] = step(g_[k], below_four);
-                Escapes any = out[0];
-#pragma GCC unroll 8
-                for (int k = 1; k < kGroups; ++k) any = Isa::either(any, out[k]);
+                // The union as a tree of pairs, into sets of their own, so that each group's
+                // set stays where its compare put it (a mask register on AVX-512).
+                Escapes any = union_of<0, kGroups>(out);
                 if (Isa::any(any)) [[unlikely]] {
 #pragma GCC unroll 8
                     for (int k = 0; k < kGroups; ++k) {

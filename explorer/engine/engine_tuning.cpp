@@ -1,5 +1,6 @@
 #include "explorer/engine/engine_tuning.h"
 
+#include <cstdlib>
 #include <thread>
 
 #include "explorer/engine/count_rows.h"
@@ -30,9 +31,24 @@ int helper_threads() {
     if (chosen_helpers >= 0) return chosen_helpers;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return 0;  // a page without threads: the drawing pass works out every row itself
+#else
+    unsigned threads = std::thread::hardware_concurrency();
+#ifdef __EMSCRIPTEN_PTHREADS__
+    // A page with threads: the page passes the threads asked for (its ?threads=) in
+    // PC_THREADS. The first pass draws alone, so that the first picture comes as quickly as
+    // in the page without threads; the helpers' workers start with the next.
+    static bool first_pass = true;
+    if (first_pass) {
+        first_pass = false;
+        return 0;
+    }
+    if (const char* asked = std::getenv("PC_THREADS")) {
+        const long n = std::strtol(asked, nullptr, 10);
+        if (n >= 1 && n <= 64) threads = static_cast<unsigned>(n);
+    }
 #endif
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? static_cast<int>(cores - 1) : 0;
+    return threads > 1 ? static_cast<int>(threads - 1) : 0;
+#endif
 }
 
 }  // namespace kalderon

@@ -14,7 +14,9 @@ namespace host {
 bool terminal_available() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     const char* name = std::getenv("TERM");
-    if (name == nullptr || name[0] == '\0' || std::strcmp(name, "dumb") == 0) return false;
+    if (name == nullptr || name[0] == '\0') return false;
+    // A dumb terminal gets lines of text (terminal_plain.cpp).
+    if (std::strcmp(name, "dumb") == 0) return true;
     // The terminal must have a description that can address the cursor.
     int error = 0;
     TERMINAL* previous = cur_term;

@@ -35,6 +35,10 @@ Terminal g_terminal;
 bool g_open = false;
 
 void update_screen(Terminal& t) {
+    if (t.plain) {
+        update_plain(t, false);
+        return;
+    }
     pc::Screen& s = *t.snapshot;
     const Clock::time_point now = Clock::now();
     if (!t.full && pc::video_generation(*t.m) == s.generation) return;
@@ -65,6 +69,8 @@ void update_screen(Terminal& t) {
 }
 
 void take_new_size(Terminal& t) {
+    t.full = true;
+    if (t.plain) return;  // lines of text fit any width
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         resizeterm(ws.ws_row, ws.ws_col);
@@ -101,7 +107,7 @@ void run(Terminal& t) {
             // front end's mode, screen and cursor again, and everything drawn anew.
             t.resume_pending = false;
             tcsetattr(STDIN_FILENO, TCSADRAIN, &t.program_mode);
-            write_all(t, t.enter_screen + (t.cursor_shown == 0 ? t.hide_cursor : t.show_cursor));
+            if (!t.plain) write_all(t, t.enter_screen + (t.cursor_shown == 0 ? t.hide_cursor : t.show_cursor));
             take_new_size(t);
         }
         if (++ticks % kNoteProcessesTicks == 0) note_machine_processes(t);
@@ -111,13 +117,22 @@ void run(Terminal& t) {
     }
 }
 
-}  // namespace
+// A dumb terminal: no ncurses, nothing asked of the terminal, nothing to restore but its mode.
+void open_plain(Terminal& t) {
+    arm_terminal_restore(STDOUT_FILENO, t.saved);
+    set_terminal_restore_bytes("");
+    set_up_plain(t);
+    t.described.clear();
+    t.enter_screen.clear();
+    t.hide_cursor.clear();
+    t.show_cursor.clear();
+    t.pictures = Pictures::symbols;
+    t.answers = TerminalAnswers{};
+    t.answers_until = {};
+}
 
-bool open_terminal(pc::Machine& m) {
-    if (g_open) return false;
-    Terminal& t = g_terminal;
-    if (tcgetattr(STDIN_FILENO, &t.saved) != 0) return false;
-    t.utf8 = choose_ctype(t);
+// ncurses on a terminal that can address its cursor; false when it cannot start.
+bool open_cells(Terminal& t) {
     // The handlers go in first, so that ncurses leaves the signals to them.
     arm_terminal_restore(STDOUT_FILENO, t.saved);
     t.screen = newterm(nullptr, stdout, stdin);
@@ -146,6 +161,19 @@ bool open_terminal(pc::Machine& m) {
     t.show_cursor = capability("cnorm");
     set_terminal_restore_bytes(capability("sgr0") + capability("cnorm") + capability("rmcup") +
                                capability("rmkx"));
+    return true;
+}
+
+}  // namespace
+
+bool open_terminal(pc::Machine& m) {
+    if (g_open) return false;
+    Terminal& t = g_terminal;
+    if (tcgetattr(STDIN_FILENO, &t.saved) != 0) return false;
+    t.utf8 = choose_ctype(t);
+    t.plain = plain_terminal_wanted();
+    if (t.plain) open_plain(t);
+    else if (!open_cells(t)) return false;
 
     t.m = &m;
     t.stop.store(false);
@@ -161,7 +189,7 @@ bool open_terminal(pc::Machine& m) {
     t.output_ok = true;
     t.symbols.reset();
     t.pixel_columns = t.pixel_rows = 0;
-    choose_pictures(t);
+    if (!t.plain) choose_pictures(t);
     if (t.snapshot == nullptr) t.snapshot = new pc::Screen;
     pc::take_snapshot(m, *t.snapshot);
     t.bell_count = t.snapshot->bells;
@@ -179,6 +207,16 @@ void close_terminal(pc::Machine&) {
     t.thread->join();
     delete t.thread;
     t.thread = nullptr;
+    if (t.plain) {
+        // The last screen is written as it stands, in place of the printout at the end.
+        if (!terminal_was_restored() && t.output_ok) update_plain(t, true);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &t.saved);
+        disarm_terminal_restore();
+        std::setlocale(LC_CTYPE, t.saved_ctype.c_str());
+        t.m = nullptr;
+        g_open = false;
+        return;
+    }
     if (!terminal_was_restored()) {
         if (t.showing == Showing::picture) clear_pixels(t);
         curs_set(1);  // the shell gets its cursor back whatever the program left
@@ -198,5 +236,7 @@ void close_terminal(pc::Machine&) {
     t.m = nullptr;
     g_open = false;
 }
+
+bool terminal_wrote_last_screen() { return g_terminal.plain && g_terminal.plain_written; }
 
 }  // namespace host

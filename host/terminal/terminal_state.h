@@ -94,6 +94,14 @@ struct Terminal {
     Clock::time_point last_picture{};
     std::string out;
     bool output_ok = true;
+
+    // plain mode (TERM=dumb): lines of text, no ncurses
+    bool plain = false;
+    pc::Screen* plain_shown = nullptr;  // the screen as last written (on the heap: 1 MB)
+    bool plain_written = false;
+    bool plain_pending = false;  // the screen changed since it was last written
+    uint32_t plain_generation = 0;
+    Clock::time_point plain_since{}, plain_changed{};
 };
 
 // --- output (terminal_output.cpp) ---
@@ -137,6 +145,13 @@ void clear_pixels(Terminal& t);
 // --- keys (terminal_input.cpp) ---
 void read_keys(Terminal& t, int timeout_ms);
 std::vector<TerminalKey> described_keys();
+
+// --- plain mode for a dumb terminal (terminal_plain.cpp) ---
+bool plain_terminal_wanted();
+// The terminal's mode for it, set.
+void set_up_plain(Terminal& t);
+// Writes the screen once it has settled (at once with `now_or_never`, at the end).
+void update_plain(Terminal& t, bool now_or_never);
 
 // --- stopping and resuming (terminal_suspend.cpp) ---
 // Ctrl-Z: stops every process of the machine and this one, with the terminal as it was

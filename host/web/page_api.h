@@ -54,7 +54,7 @@ inline constexpr const char* kPageModuleInputs[] = {
     "pcInheritedMachine",  // the parent's machine, copied into a child at its start
     "pcProgramId",         // 1 for the first program of a run, 2 for its child ...
     "pcHasProgram",        // (name) -> whether the page has that program
-    "pcRunChild",          // (name, args, machine address, size) -> promise of the exit code
+    "pcRunChild",          // (name, [args], machine address, size) -> promise of the exit code
     "pcPicture",           // (file, width, height, rgba): a shot: PNG of the key script
     "pcFile",              // (file, bytes): a shot: .json or .pgm of the key script
     "pcScriptEnded",       // () the key script has run out; the keyboard is the person's

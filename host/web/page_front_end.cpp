@@ -25,7 +25,7 @@
 #include "pc/model/front_end.h"
 #include "pc/model/keys.h"
 #include "pc/model/machine.h"
-#include "pc/model/os.h"
+#include "pc/os/os.h"
 #include "pc/model/render.h"
 #include "pc/model/runner_link.h"
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,10 +33,13 @@
 #include "host/window/window_recording.h"
 #include "host/window/window_screenshot.h"
 #include "host/window/window_title.h"
+#include "host/window/window_icon.h"
+#include "host/window/window_x11_class.h"
 #include "host/window/window_x11_errors.h"
 #include "host/window/window_x11_title.h"
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 #include "pc/model/display.h"
+#include "pc/model/machine.h"
 #include "pc/model/quoted_text.h"
 #include "pc/model/render.h"
 
@@ -49,6 +53,10 @@ constexpr int kCursorBlinkMs = 267;
 // How long the title tells where a screenshot went.
 constexpr auto kNoticeTime = std::chrono::seconds(3);
 constexpr size_t kMaxFolder = 4096;
+// The longest wait for the machine's lock. A program stopped or stuck while it holds the lock
+// must not freeze the window: it keeps its last picture, takes its events (the close button)
+// and keeps the keys typed meanwhile until the lock is free.
+constexpr int kLockWaitMs = 20;
 
 struct Window {
     pc::Machine* m = nullptr;
@@ -86,6 +94,8 @@ struct Window {
     WindowKeys keys;
     HeldKeys held;
     uint32_t bells_seen = 0;
+    bool bells_known = false;  // bells_seen is the count of a snapshot taken
+    std::deque<uint16_t> queued;  // keys waiting for the lock
     WindowRecording recording;
     // A snapshot of its own for the copy, so that the picture's record of changed rows stays.
     pc::Screen copy_state;
@@ -108,6 +118,18 @@ const char* base_name(const char* path) {
 // A line on standard error under the program's name, as every message of the machine.
 void say(const Window& w, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", pc::quoted_text(w.name).c_str(), pc::quoted_text(text).c_str());
+}
+
+// The machine's screen into `s`, unless the lock stays taken for longer than kLockWaitMs.
+bool snapshot(Window& w, pc::Screen& s) {
+    if (!pc::lock_machine_within(*w.m, kLockWaitMs)) return false;
+    pc::take_snapshot_locked(*w.m, s);
+    pc::unlock_machine(*w.m);
+    if (&s == &w.screen_state && !w.bells_known) {
+        w.bells_seen = s.bells;
+        w.bells_known = true;
+    }
+    return true;
 }
 
 void report_start(Window& w, int result) {
@@ -139,6 +161,8 @@ bool create_window(Window& w) {
     w.window = SDL_CreateWindow("PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * s,
                                 480 * s, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!w.window) return false;
+    set_window_class(w.window, w.name);  // before the window is shown, as window managers read it
+    set_window_icon(w.window, w.name);
     SDL_SetWindowMinimumSize(w.window, 160, 120);
     update_title(w);
     SDL_ShowWindow(w.window);
@@ -176,8 +200,7 @@ bool update_picture(Window& w, bool cursor_on, int* first, int* last) {
     };
     const int old_w = s.width, old_h = s.height;
     bool whole = !w.have_snapshot;
-    if (!w.have_snapshot || pc::video_generation(*w.m) != s.generation) {
-        pc::take_snapshot(*w.m, s);
+    if ((!w.have_snapshot || pc::video_generation(*w.m) != s.generation) && snapshot(w, s)) {
         if (s.width != old_w || s.height != old_h) whole = true;
         if (s.changed) {
             const int unit = s.text ? pc::kCellHeight : 1;
@@ -255,8 +278,8 @@ void present(Window& w, int first, int last) {
 }
 
 void take_screenshot(Window& w, bool cursor_on) {
-    pc::take_snapshot(*w.m, w.screen_state);
-    w.have_snapshot = true;
+    // A machine whose lock stays taken: the picture the window shows.
+    if (snapshot(w, w.screen_state)) w.have_snapshot = true;
     const pc::Screen& s = w.screen_state;
     pc::render_rgb(s, w.pixels, cursor_on);
     w.cursor_drawn = cursor_on;
@@ -277,13 +300,12 @@ void take_screenshot(Window& w, bool cursor_on) {
 
 // The text screen onto the clipboard, as the screen shows it now; the title says what was done.
 void copy_text(Window& w) {
-    pc::take_snapshot(*w.m, w.copy_state);
-    const pc::Screen& s = w.copy_state;
+    const pc::Screen& s = snapshot(w, w.copy_state) ? w.copy_state : w.screen_state;
     CopyResult result = CopyResult::no_text;
     if (s.text) {
         const std::string text = text_screen(s);
         result = SDL_SetClipboardText(text.c_str()) == 0 ? CopyResult::copied : CopyResult::failed;
-        if (result == CopyResult::failed) std::fprintf(stderr, "window: the clipboard could not be set: %s\n", SDL_GetError());
+        if (result == CopyResult::failed) say(w, std::string("the clipboard could not be set: ") + SDL_GetError());
     }
     w.notice = copy_notice(s, result);
     w.notice_until = Clock::now() + kNoticeTime;
@@ -310,11 +332,16 @@ void toggle_recording(Window& w) {
     update_title(w);
 }
 
-// Keys into the BIOS buffer; a full buffer loses the key with a beep, as on a PC.
+// Keys into the BIOS buffer, in order, once the lock is free; a full buffer loses the key
+// with a beep, as on a PC.
 void push_words(Window& w, const KeyWords& words) {
-    for (int i = 0; i < words.count; ++i) {
-        if (!pc::push_key(*w.m, words.word[i])) ring_bell();
-    }
+    for (int i = 0; i < words.count; ++i) w.queued.push_back(words.word[i]);
+    if (w.queued.empty() || !pc::lock_machine_within(*w.m, kLockWaitMs)) return;
+    bool lost = false;
+    for (const uint16_t word : w.queued) lost = !pc::push_key_locked(*w.m, word) || lost;
+    pc::unlock_machine(*w.m);
+    w.queued.clear();
+    if (lost) ring_bell();
 }
 
 void user_closed(Window& w) {
@@ -396,9 +423,9 @@ void run_window(Window& w) {
     const Clock::time_point origin = Clock::now();
     int period = refresh_period_ms(w);
     Clock::time_point next_frame = origin;
-    pc::take_snapshot(*w.m, w.screen_state);
+    w.bells_known = false;
+    snapshot(w, w.screen_state);
     w.have_snapshot = false;  // converted in the first frame
-    w.bells_seen = w.screen_state.bells;
     HeldKeys::enable();
     SDL_StartTextInput();
 
@@ -420,7 +447,7 @@ void run_window(Window& w) {
             w.recording.frame(w.screen_state);
             update_title(w);
         }
-        if (w.screen_state.bells != w.bells_seen) {
+        if (w.bells_known && w.screen_state.bells != w.bells_seen) {
             w.bells_seen = w.screen_state.bells;
             ring_bell();
         }
@@ -437,7 +464,7 @@ void run_window(Window& w) {
     }
 
     if (w.recording.active()) {
-        pc::take_snapshot(*w.m, w.screen_state);  // the last picture, as the program left it
+        snapshot(w, w.screen_state);  // the last picture, as the program left it
         w.recording.frame(w.screen_state);
         std::string message;
         if (!w.recording.stop(message)) {
@@ -523,6 +550,7 @@ bool open_window(pc::Machine& m) {
     w.notice.clear();
     w.folder = start_folder();
     w.have_snapshot = false;
+    w.queued.clear();
     w.cursor_row_drawn = -1;
     w.whole_window = true;
     const char* scale = std::getenv("PC_SCALE");

@@ -1,5 +1,7 @@
 #include "host/window/window_title.h"
 
+#include "host/utf8.h"
+
 namespace host {
 namespace {
 
@@ -35,6 +37,24 @@ std::string copy_notice(const pc::Screen& s, CopyResult result) {
 
 std::string recording_notice(const pc::Screen& s, const char* path) {
     return program_of(s) + " \u2014 recording written to " + path;
+}
+
+bool latin1_title(const std::string& title, std::string& latin1) {
+    latin1.clear();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(title.data());
+    for (size_t at = 0; at < title.size();) {
+        const Utf8Char c = decode_utf8(bytes + at, title.size() - at);
+        if (c.status != Utf8Char::ok) return false;
+        at += c.length;
+        if (c.code_point == U'\u2013' || c.code_point == U'\u2014') {
+            latin1 += '-';
+        } else if (c.code_point < 0x100) {
+            latin1 += static_cast<char>(static_cast<uint8_t>(c.code_point));
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace host

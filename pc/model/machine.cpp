@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/model/os.h"
+#include "pc/os/os.h"
+#include "pc/model/quoted_text.h"
 #include "pc/model/video_modes.h"
 
 namespace pc {
@@ -30,7 +31,7 @@ void power_on(Machine& m) {
     std::memset(static_cast<void*>(&m), 0, sizeof(Machine));
     m.magic = kMachineMagic;
     m.size = sizeof(Machine);
-    os::init_lock(m);
+    os::init_lock(m.lock);
 
     m.adapter_present = 1;
     m.cpu = CpuModel::i80386_v86;
@@ -43,7 +44,7 @@ void power_on(Machine& m) {
 }
 
 Machine* create_private_machine() {
-    Machine* m = os::private_machine_memory();
+    Machine* m = static_cast<Machine*>(os::private_memory(sizeof(Machine)));
     if (m == nullptr) {
         std::perror("pc: cannot allocate a machine");
         std::abort();
@@ -54,24 +55,56 @@ Machine* create_private_machine() {
 
 Machine* create_shared_machine(int* fd_out) {
     int handle = -1;
-    Machine* m = os::shared_machine_memory(&handle);
+    Machine* m = static_cast<Machine*>(os::shared_memory(sizeof(Machine), &handle));
     if (m == nullptr) return nullptr;
     power_on(*m);
     if (fd_out != nullptr) *fd_out = handle;
     return m;
 }
 
-Machine* map_shared_machine(int fd) { return os::map_machine_handle(fd); }
+namespace {
 
-void lock_machine(Machine& m) { os::lock(m); }
+bool is_machine(const Machine* m) { return m->magic == kMachineMagic && m->size == sizeof(Machine); }
 
-void unlock_machine(Machine& m) { os::unlock(m); }
+}  // namespace
 
-bool lock_machine_within(Machine& m, int ms) { return os::lock_within(m, ms); }
+Machine* map_shared_machine(int fd) {
+    Machine* m = static_cast<Machine*>(os::map_handle(fd, sizeof(Machine)));
+    if (m != nullptr && !is_machine(m)) {
+        os::unmap(m, sizeof(Machine));
+        return nullptr;
+    }
+    return m;
+}
 
-MachineLock::MachineLock(Machine& m) : m_(m) { os::lock(m_); }
+Machine* inherited_machine(const char* program, int* handle) {
+    const char* named = "";
+    int inherited = -1;
+    Machine* m = static_cast<Machine*>(os::inherited_memory(sizeof(Machine), &inherited, &named));
+    if (m != nullptr && !is_machine(m)) {
+        os::unmap(m, sizeof(Machine));
+        m = nullptr;
+    }
+    if (m == nullptr) {
+        if (named[0] != '\0') {
+            std::fprintf(stderr, "%s: %s names no machine; starting a new one\n", program,
+                         quoted_text(named).c_str());
+        }
+        return nullptr;
+    }
+    *handle = inherited;
+    return m;
+}
 
-MachineLock::~MachineLock() { os::unlock(m_); }
+void lock_machine(Machine& m) { os::lock(m.lock); }
+
+void unlock_machine(Machine& m) { os::unlock(m.lock); }
+
+bool lock_machine_within(Machine& m, int ms) { return os::lock_within(m.lock, ms); }
+
+MachineLock::MachineLock(Machine& m) : m_(m) { os::lock(m_.lock); }
+
+MachineLock::~MachineLock() { os::unlock(m_.lock); }
 
 void signal_change(Machine& m) {
     __atomic_fetch_add(&m.change_seq, 1u, __ATOMIC_RELEASE);
@@ -80,16 +113,16 @@ void signal_change(Machine& m) {
 
 void wait_for_change(Machine& m, int ms) {
     const uint32_t seen = __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE);
-    os::unlock(m);
+    os::unlock(m.lock);
     os::wait(&m.change_seq, seen, ms);
-    os::lock(m);
+    os::lock(m.lock);
 }
 
 bool wait_for_change_within(Machine& m, int ms, int lock_ms) {
     const uint32_t seen = __atomic_load_n(&m.change_seq, __ATOMIC_ACQUIRE);
-    os::unlock(m);
+    os::unlock(m.lock);
     os::wait(&m.change_seq, seen, ms);
-    return os::lock_within(m, lock_ms);
+    return os::lock_within(m.lock, lock_ms);
 }
 
 void wait_for_signal(Machine& m, int ms) {

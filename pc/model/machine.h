@@ -5,7 +5,8 @@
 // program started by pcrun) maps the same bytes.
 //
 // The lock rule:
-// - `lock` is a process-shared, robust mutex. Every field is read and written with it held,
+// - `lock` is the operating system's lock word (pc/os/os.h): process-shared and robust where
+//   processes share the machine. Every field is read and written with it held,
 //   except those named below.
 // - Video memory (text_memory, planes, linear, bios_pixels) has one writer, the program in the
 //   foreground. It stores into video memory either with the lock held or, on its pixel paths,
@@ -33,14 +34,13 @@
 
 #include "pc/model/model_only.h"
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "pc/model/display.h"
 #include "pc/model/runner_link.h"
 #include "pc/model/taken_keys.h"
+#include "pc/os/os.h"
 
 namespace pc {
 
@@ -123,7 +123,7 @@ struct Machine {
     uint32_t magic;    // kMachineMagic once initialised
     uint32_t size;     // sizeof(Machine) of the creator
 
-    pthread_mutex_t lock;  // process-shared, robust
+    os::LockWord lock;     // process-shared, robust (os::lock)
     uint32_t change_seq;   // futex word: raised by signal_change (keys, host answers, ends)
 
     // --- video ---
@@ -152,7 +152,7 @@ struct Machine {
     uint8_t virtual_clock;          // 1: frames advance only as the program waits for them
     uint8_t retrace_phase;          // virtual clock: what the next read of 3DAh shows
     uint64_t retrace_starts;        // retrace starts seen by programs waiting on 3DAh
-    uint64_t clock_origin_ns;       // real clock: CLOCK_MONOTONIC of the machine's start
+    uint64_t clock_origin_ns;       // real clock: os::now_ns of the machine's start
     uint64_t retrace_state_end_ns;  // real clock: when the state the last read showed ends
 
     // --- keyboard ---
@@ -198,11 +198,16 @@ void power_on(Machine& m);
 // A machine of this process's own, in ordinary memory, powered on (for tests).
 Machine* create_private_machine();
 
-// A machine in a shared memory mapping (memfd). Returns the mapping and the descriptor that
-// a child process inherits to map the same machine.
+// A machine in memory that the programs this process starts share (os::shared_memory),
+// powered on. Returns it and the handle that names it to them.
 Machine* create_shared_machine(int* fd_out);
-// Maps the machine behind an inherited descriptor; nullptr if it is not a machine.
+// Maps the machine behind a handle; nullptr if it is not a machine of this build (magic and
+// size checked).
 Machine* map_shared_machine(int fd);
+// The machine handed down by whoever started this program (the runner, or a parent program):
+// nullptr when there is none. One that is named but cannot be used is reported on standard
+// error with `program`'s name and treated as none.
+Machine* inherited_machine(const char* program, int* handle);
 
 // Wakes every party, in any process, that waits for a change of the machine.
 void signal_change(Machine& m);
@@ -222,11 +227,18 @@ void wait_for_signal(Machine& m, int ms);
 void add_end_note(Machine& m, const char* text);
 
 // A store into video memory by the program's pixel paths, without the lock (see the lock
-// rule above), and a raise of the generation that tells front ends to look again.
+// rule above), and a raise of the generation that tells front ends to look again. In the page
+// one thread touches video memory (the program and the picture take turns), so its stores are
+// plain: in a page with threads, atomic stores to shared memory would cost several times more.
+#ifdef __EMSCRIPTEN__
+inline void store_video(uint8_t& cell, uint8_t value) { cell = value; }
+inline uint8_t load_video(const uint8_t& cell) { return cell; }
+#else
 inline void store_video(uint8_t& cell, uint8_t value) {
     __atomic_store_n(&cell, value, __ATOMIC_RELAXED);
 }
 inline uint8_t load_video(const uint8_t& cell) { return __atomic_load_n(&cell, __ATOMIC_RELAXED); }
+#endif
 inline void raise_generation(Machine& m) {
     // One writer at a time (the program in the foreground), so no read-modify-write is needed.
     __atomic_store_n(&m.video_generation, __atomic_load_n(&m.video_generation, __ATOMIC_RELAXED) + 1,

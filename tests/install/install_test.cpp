@@ -92,6 +92,9 @@ const char* const kInstalledFiles[] = {
     "share/icons/hicolor/scalable/apps/pcrevival-meshview.svg",
     "share/icons/hicolor/scalable/apps/pcrevival-lektor.svg",
     "share/icons/hicolor/scalable/apps/pcrevival-tutormenu.svg",
+    "share/icons/hicolor/64x64/apps/pcrevival-kalderon.png",
+    "share/icons/hicolor/64x64/apps/pcrevival-tutormenu.png",
+    "share/mime/packages/pcrevival.xml",
 };
 
 class Installed : public ::testing::Test {
@@ -142,6 +145,71 @@ TEST_F(Installed, ManPagesAndDesktopEntriesPassTheirValidators) {
         const Outcome o = run({PC_DESKTOP_FILE_VALIDATE, entry.path().string()}, *prefix_);
         EXPECT_EQ(o.exit_code, 0);
         EXPECT_EQ(o.out + o.err, "");
+    }
+}
+
+// The value of `key` in a desktop entry, "" when it has none.
+std::string entry_value(const std::string& entry, const std::string& key) {
+    const size_t at = entry.find("\n" + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size() + 2;
+    return entry.substr(from, entry.find('\n', from) - from);
+}
+
+// Each entry names the window's class (checked against the window itself in
+// window_identity_test), takes files of a type where its command takes a file, and meshview's
+// starts in the folder of the samples, whose names fit its prompt.
+TEST_F(Installed, DesktopEntriesNameTheirWindowAndTheTypesTheyOpen) {
+    for (const char* program : {"kalderon", "meshview", "lektor", "tutormenu"}) {
+        SCOPED_TRACE(program);
+        const std::string entry = pctest::read_file(*prefix_ + "/share/applications/pcrevival-" + program + ".desktop");
+        EXPECT_EQ(entry_value(entry, "StartupWMClass"), std::string("pcrevival-") + program);
+        const std::string exec = entry_value(entry, "Exec");
+        for (const char* code : {"%f", "%F", "%u", "%U"}) {
+            if (exec.find(code) != std::string::npos) {
+                EXPECT_NE(entry_value(entry, "MimeType"), "") << exec;
+            }
+        }
+        EXPECT_NE(entry_value(entry, "Name").find(program), std::string::npos);
+        EXPECT_NE(entry_value(entry, "GenericName"), "");
+        EXPECT_NE(entry_value(entry, "Comment"), "");
+    }
+    const std::string meshview = pctest::read_file(*prefix_ + "/share/applications/pcrevival-meshview.desktop");
+    EXPECT_EQ(entry_value(meshview, "MimeType"), "model/x-3ds-ascii;");
+    EXPECT_EQ(entry_value(meshview, "Path"), *prefix_ + "/share/pcrevival");
+    EXPECT_EQ(entry_value(pctest::read_file(*prefix_ + "/share/applications/pcrevival-lektor.desktop"), "MimeType"),
+              "text/plain;");
+}
+
+// The installed type tells meshes from the other files that end in .asc (PGP signatures, text),
+// as the desktop's MIME database sees them.
+TEST_F(Installed, MeshTypeIsToldFromOtherAscFiles) {
+    const std::string update = PC_UPDATE_MIME_DATABASE;
+    const std::string gio = PC_GIO;
+    if (update.empty() || gio.empty()) GTEST_SKIP() << "needs update-mime-database and gio (shared-mime-info, libglib2.0-bin)";
+    const std::string data = pctest::make_temp_dir();
+    fs::create_directories(data + "/mime/packages");
+    fs::copy_file(*prefix_ + "/share/mime/packages/pcrevival.xml", data + "/mime/packages/pcrevival.xml");
+    if (fs::exists("/usr/share/mime/packages/freedesktop.org.xml")) {
+        fs::copy_file("/usr/share/mime/packages/freedesktop.org.xml", data + "/mime/packages/freedesktop.org.xml");
+    }
+    const std::vector<std::string> env = {"XDG_DATA_DIRS=" + data, "XDG_DATA_HOME=" + data};
+    const Outcome made = run({update, data + "/mime"}, data, env);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    pctest::write_file(data + "/signature.asc", "-----BEGIN PGP SIGNATURE-----\n\nabc\n-----END PGP SIGNATURE-----\n");
+    struct Case {
+        std::string file, type;
+    } const cases[] = {
+        {*prefix_ + "/share/pcrevival/torus.asc", "model/x-3ds-ascii"},
+        {*prefix_ + "/share/pcrevival/pyramid.asc", "model/x-3ds-ascii"},
+        {data + "/signature.asc", "application/pgp-signature"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome o = run({gio, "info", "-a", "standard::content-type", c.file}, data, env);
+        ASSERT_EQ(o.exit_code, 0) << o.err;
+        if (c.type != "model/x-3ds-ascii" && !fs::exists(data + "/mime/packages/freedesktop.org.xml")) continue;
+        EXPECT_NE(o.out.find("standard::content-type: " + c.type + "\n"), std::string::npos) << o.out;
     }
 }
 

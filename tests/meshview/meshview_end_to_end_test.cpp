@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,45 @@ TEST(MeshviewEndToEnd, TypedNameShowsTheMeshAndTheEndScreen) {
     EXPECT_EQ(trimmed_row(end, 4), "");
     EXPECT_EQ(trimmed_row(end, 5), kCredit);
     EXPECT_EQ(end.attr(1, 1) & 0x0F, 15);
+}
+
+// A DOS name ignores case, at the prompt and on the command line.
+TEST(MeshviewEndToEnd, NamesIgnoreCase) {
+    std::string dir = pctest::make_temp_dir();
+    pctest::write_file(dir + "/torus.asc", meshtest::sample_mesh("5"));
+    for (const char* how : {"prompt", "command line"}) {
+        SCOPED_TRACE(how);
+        const bool typed = std::string(how) == "prompt";
+        pctest::RunResult r = run_pcrun(
+            {"--keys", std::string(typed ? "\"TORUS.ASC\" Enter " : "") + "poll:1 Space", "--shot",
+             dir + "/end.json"},
+            "meshview", typed ? std::vector<std::string>{} : std::vector<std::string>{"Torus.Asc"}, dir);
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        pctest::Shot end = pctest::read_shot(dir + "/end.json");
+        EXPECT_EQ(trimmed_row(end, 1), "Vertices: 3(ilosc punktow)");
+    }
+}
+
+// The README's example, as written there: started in the folder of the samples, the prompt
+// takes each sample's name and shows the mesh.
+TEST(MeshviewEndToEnd, ReadmeExampleOpensTheSamplesByTheirNames) {
+    const std::string readme = pctest::read_file(std::string(PC_SOURCE_DIR) + "/README.md");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(readme, m, std::regex(
+        R"(\n +cd (\S+) && \.\./run meshview +# then type (\S+) \(or (\S+)\) and Enter\n)")))
+        << "the README's meshview example";
+    const std::string folder = std::string(PC_SOURCE_DIR) + "/" + m[1].str();
+    const std::string dir = pctest::make_temp_dir();
+    for (const std::string& name : {m[2].str(), m[3].str()}) {
+        SCOPED_TRACE(name);
+        pctest::RunResult r = run_pcrun(
+            {"--keys", "\"" + name + "\" Enter poll:1 Space", "--shot", dir + "/end.json"}, "meshview", {},
+            folder);
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const pctest::Shot end = pctest::read_shot(dir + "/end.json");
+        EXPECT_EQ(trimmed_row(end, 1).rfind("Vertices: ", 0), 0u) << trimmed_row(end, 1);
+        EXPECT_EQ(trimmed_row(end, 5), kCredit);
+    }
 }
 
 // With the name on the command line no text screen comes first. The frame is on the screen

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -68,6 +69,57 @@ TEST_F(DosFilesTest, EndOfFileRule) {
         EXPECT_EQ(f.error, 0);
         pc::text_close(f);
     }
+}
+
+// DOS names ignore case: a name missing as written opens the one name of its folder that
+// matches it but for case, in the folder part too; with two such names only the exact one.
+TEST_F(DosFilesTest, NamesIgnoreCaseWhereOneNameMatches) {
+    ASSERT_EQ(mkdir((dir_ + "/Data").c_str(), 0700), 0);
+    file("Data/torus.asc", "torus");
+    file("text03.tp", "three");
+    file("twice.txt", "lower");
+    file("TWICE.txt", "upper");
+    struct Case {
+        const char* name;
+        uint16_t error;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {"TEXT03.TP", 0, "three"},
+        {"Text03.tp", 0, "three"},
+        {"text03.tp", 0, "three"},
+        {"DATA/TORUS.ASC", 0, "torus"},
+        {"data/Torus.Asc", 0, "torus"},
+        {"twice.txt", 0, "lower"},
+        {"TWICE.txt", 0, "upper"},
+        {"Twice.TXT", pc::kFileNotFound, ""},
+        {"text03.tpx", pc::kFileNotFound, ""},
+        {"DATA/other.asc", pc::kFileNotFound, ""},
+        {"nodata/torus.asc", pc::kPathNotFound, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::TextFile f;
+        const std::string path = dir_ + "/" + c.name;
+        ASSERT_EQ(pc::text_open(f, path.c_str()), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(load(f), c.loaded);
+        }
+        pc::text_close(f);
+        int32_t size = -1;
+        EXPECT_EQ(pc::file_size(path.c_str(), size), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(size, static_cast<int32_t>(std::string(c.loaded).size()));
+        }
+    }
+    // A name relative to the current folder as well.
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    pc::TextFile f;
+    EXPECT_EQ(pc::text_open(f, "TEXT03.TP"), 0);
+    EXPECT_EQ(load(f), "three");
+    pc::text_close(f);
+    std::filesystem::current_path(here);
 }
 
 TEST_F(DosFilesTest, FileSizeOfAReadOnlyFileCountsEveryByte) {

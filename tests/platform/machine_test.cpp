@@ -70,7 +70,7 @@ TEST(SharedMachine, TheLockSurvivesAHolderThatDied) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        pthread_mutex_lock(&m->lock);
+        pc::lock_machine(*m);
         _exit(0);  // dies holding the lock
     }
     waitpid(child, nullptr, 0);

@@ -5,7 +5,7 @@
 
 #include "machine_fixture.h"
 #include "pc/bus.h"
-#include "pc/model/clock.h"
+#include "pc/os/clock.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ TEST_F(MachineTest, RealRetraceComesAboutSixtyTimesASecondAndReadsWaitForIt) {
     // not scheduled for a while, never more). A read that would repeat the last state
     // sleeps until it changes, so every read shows the other state, and the time between
     // the reads says how long each state lasted.
-    auto ns_now = [] { return static_cast<long long>(pc::monotonic_ns()); };
+    auto ns_now = [] { return static_cast<long long>(pc::os::now_ns()); };
     const long long start = ns_now();
     long long now = start, last = start, in_retrace_ns = 0;
     int reads = 0, repeats = 0;

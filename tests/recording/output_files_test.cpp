@@ -153,3 +153,37 @@ TEST(OutputFiles, AFileSizeLimitIsAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file replaced keeps its permission bits (a private shot stays private); a new name gets
+// the usual ones.
+TEST(OutputFiles, AReplacedFileKeepsItsPermissions) {
+    const std::string dir = pctest::make_temp_dir();
+    const mode_t mask = umask(022);
+    for (const char* option : {"--shot", "--record", "--transcript"}) {
+        SCOPED_TRACE(option);
+        const std::string name = dir + "/kept" + (std::string(option) == "--record" ? ".gif" : ".json");
+        const std::string fresh = dir + "/fresh" + (std::string(option) == "--record" ? ".gif" : ".json");
+        std::filesystem::remove(name);
+        write_file(name, "old");
+        ASSERT_EQ(chmod(name.c_str(), 0600), 0);
+        const pid_t pid = pctest::start_child(
+            {.argv = pcrun_argv({option, name, "--keys", "Esc"}, {pctest::bin_dir() + "/lektor", "text01.tp"}),
+             .workdir = pctest::bin_dir()});
+        ASSERT_EQ(pctest::wait_exit(pid, std::chrono::seconds(20)), 0);
+        const pid_t second = pctest::start_child(
+            {.argv = pcrun_argv({option, fresh, "--keys", "Esc"}, {pctest::bin_dir() + "/lektor", "text01.tp"}),
+             .workdir = pctest::bin_dir()});
+        ASSERT_EQ(pctest::wait_exit(second, std::chrono::seconds(20)), 0);
+        struct stat st{};
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_NE(read_file(name), "old");
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+    umask(mask);
+}
+
+}  // namespace

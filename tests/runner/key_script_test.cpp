@@ -56,6 +56,15 @@ TEST(KeyScript, CountsAndShotsAttachToTheNextStep) {
     EXPECT_EQ(steps[1].file, "a.png");
     EXPECT_EQ(steps[2].trigger, ScriptStep::Trigger::wait);
     EXPECT_EQ(steps[3].word, 0x011B);
+    // Counts reach the largest 32-bit one; one more is refused with the range in the message.
+    const std::vector<ScriptStep> large = parse("frame:1000000000 a poll:2147483647 b");
+    ASSERT_EQ(large.size(), 2u);
+    EXPECT_EQ(large[0].count, 1000000000);
+    EXPECT_EQ(large[1].count, 2147483647);
+    std::vector<ScriptStep> none;
+    std::string error;
+    EXPECT_FALSE(host::parse_key_script("frame:2147483648 a", none, error));
+    EXPECT_NE(error.find("(a whole number from 1 to 2147483647)"), std::string::npos) << error;
 }
 
 TEST(KeyScript, BadTokensAreRefusedWithTheirText) {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "host/last_screen.h"
+#include "host/screen_news.h"
 #include "host/screen_text.h"
 #include "tests/support/pcrun_test.h"
+#include "pc/model/codepage.h"
 
 namespace {
 
@@ -83,6 +85,52 @@ TEST(ScreenText, AMenuEndedWhileWaitingLeavesNoParkedNumber) {
     pctest::RunResult r = pctest::run_pcrun({"--keys", "Down"}, "tutormenu", {}, "", false);
     EXPECT_EQ(r.exit_code, 124) << r.stderr_text;
     EXPECT_EQ(r.stdout_text, "") << r.stderr_text;
+}
+
+// A screen as a .json screenshot of pcrun holds it.
+std::unique_ptr<pc::Screen> screen_of(const pctest::Shot& shot) {
+    auto s = blank_screen();
+    for (int row = 1; row <= pc::kTextRows; ++row) {
+        for (int col = 1; col <= pc::kTextColumns; ++col) {
+            const int byte = pc::codepage_byte(shot.ch(col, row));
+            s->cells[row - 1][(col - 1) * 2] = static_cast<uint8_t>(byte < 0 ? 0 : byte);
+            s->cells[row - 1][(col - 1) * 2 + 1] = shot.attr(col, row);
+        }
+    }
+    return s;
+}
+
+// What a key brought, on the programs' own screens: the menu's Down tells the item the
+// highlight moved onto (not the row it left, nor the parked number); lektor's Down the line
+// that scrolled in; lektor's first page, a new screen, its first 20 rows; no change, nothing.
+TEST(ScreenNews, AKeyTellsWhatItBrought) {
+    const std::string dir = pctest::make_temp_dir();
+    pctest::RunResult r = pctest::run_pcrun({"--keys", "shot:menu.json Down shot:down.json Enter shot:lektor.json "
+                                             "Down shot:lektor2.json Esc Esc"},
+                                            "tutormenu", {}, dir, false);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    auto menu = screen_of(pctest::read_shot(dir + "/menu.json"));
+    auto down = screen_of(pctest::read_shot(dir + "/down.json"));
+    auto lektor = screen_of(pctest::read_shot(dir + "/lektor.json"));
+    auto lektor2 = screen_of(pctest::read_shot(dir + "/lektor2.json"));
+
+    EXPECT_EQ(host::screen_news(*menu, *down), std::vector<std::string>{"║          Podstawy programowania w Turbo Pascalu            ║"});
+    EXPECT_EQ(host::highlight_news(*menu, *down), std::vector<std::string>{"        ║          Podstawy programowania w Turbo Pascalu            ║"});
+    EXPECT_TRUE(host::same_text(*menu, *down));
+    EXPECT_TRUE(host::screen_news(*menu, *menu).empty());
+
+    const std::vector<std::string> page = host::screen_news(*down, *lektor);
+    ASSERT_EQ(page.size(), static_cast<size_t>(host::kMaxNewsRows));
+    EXPECT_EQ(page[0].rfind("Plik:text0", 0), 0u) << page[0];
+    EXPECT_TRUE(host::highlight_news(*down, *lektor).empty());
+
+    const std::vector<std::string> scrolled = host::screen_news(*lektor, *lektor2);
+    ASSERT_EQ(scrolled.size(), 1u);
+    EXPECT_EQ(scrolled[0], host::trimmed_text_row(*lektor2, 23).substr(host::trimmed_text_row(*lektor2, 23).find_first_not_of(' ')));
+    EXPECT_FALSE(host::same_text(*lektor, *lektor2));
+
+    lektor2->text = false;
+    EXPECT_TRUE(host::screen_news(*lektor, *lektor2).empty());
 }
 
 }  // namespace

@@ -143,6 +143,20 @@ std::string Shot::row_utf8(int row) const {
     return out;
 }
 
+std::string Shot::shown_row(int row) const {
+    std::string out;
+    if (row < 1 || row > static_cast<int>(rows.size())) return out;
+    size_t kept = 0;
+    for (int col = 1; col <= static_cast<int>(rows[static_cast<size_t>(row - 1)].size()); ++col) {
+        const uint8_t a = attr(col, row);
+        const char32_t c = (a & 0x0F) == ((a >> 4) & 0x07) ? U' ' : ch(col, row);
+        host::append_utf8(out, c);
+        if (c != U' ') kept = out.size();
+    }
+    out.resize(kept);
+    return out;
+}
+
 Shot read_shot(const std::string& json_path) {
     const nlohmann::json j = nlohmann::json::parse(read_file(json_path));
     Shot s;

@@ -47,6 +47,9 @@ struct Shot {
     uint8_t attr(int col, int row) const;
     // The row's text as UTF-8, trailing blanks kept.
     std::string row_utf8(int row) const;
+    // The row as the screen shows it, as UTF-8: hidden text (a foreground of the background's
+    // colour) blank, blanks at the end left out.
+    std::string shown_row(int row) const;
 };
 Shot read_shot(const std::string& json_path);
 

@@ -39,7 +39,9 @@ bool PtyTerminal::start(const std::vector<std::string>& argv, const std::string&
         }
         if (!dropped) envs.push_back(v);
     }
-    envs.push_back("TERM=xterm-256color");
+    bool term_given = false;
+    for (const std::string& e : env) term_given = term_given || e.rfind("TERM=", 0) == 0;
+    if (!term_given) envs.push_back("TERM=xterm-256color");
     envs.insert(envs.end(), env.begin(), env.end());
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

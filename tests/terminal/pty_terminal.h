@@ -21,8 +21,9 @@ public:
     using Clock = std::chrono::steady_clock;
     ~PtyTerminal();
     // Runs `argv` in `dir` on a new terminal of the size given in cells and pixels, as an
-    // xterm-256color, with the test's environment less the terminal's and the machine's
-    // variables (TMUX, STY, KITTY_WINDOW_ID, PC_DISPLAY, ...), plus `env` ("NAME=value").
+    // xterm-256color (unless `env` names another TERM), with the test's environment less the
+    // terminal's and the machine's variables (TMUX, STY, KITTY_WINDOW_ID, PC_DISPLAY, ...),
+    // plus `env` ("NAME=value").
     bool start(const std::vector<std::string>& argv, const std::string& dir,
                const std::vector<std::string>& env, int columns = 120, int rows = 40,
                int pixel_width = 720, int pixel_height = 520);

@@ -28,9 +28,19 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder):
-    """Serves `folder` on 127.0.0.1 at a free port; returns (server, base URL)."""
-    handler = functools.partial(QuietHandler, directory=folder)
+class IsolatingHandler(QuietHandler):
+    """Sends the headers that make a page cross-origin isolated (threads in the page)."""
+
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
+
+def serve(folder, isolated=False):
+    """Serves `folder` on 127.0.0.1 at a free port; returns (server, base URL). With `isolated`
+    every answer carries the cross-origin isolation headers."""
+    handler = functools.partial(IsolatingHandler if isolated else QuietHandler, directory=folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d/" % server.server_address[1]

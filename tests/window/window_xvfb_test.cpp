@@ -6,9 +6,6 @@
 // are missing.
 #include <gtest/gtest.h>
 
-// Before Xlib, whose Status macro would break its names.
-#include "host/utf8.h"
-
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -438,6 +436,43 @@ TEST_F(WindowOnX, ClosingTheWindowEndsTheProgram) {
     }
 }
 
+// A program stuck while it holds the machine's lock (or stopped then, under pcrun) never
+// freezes the window: its close button still ends the machine, the stuck program the hard way.
+TEST_F(WindowOnX, ClosingEndsAMachineWhoseProgramHoldsTheLock) {
+    if (!executable(pctest::bin_dir() + "/pctestprog")) FAIL() << "pctestprog is missing from the build";
+    const std::string prog = pctest::bin_dir() + "/pctestprog";
+    const std::string pidfile = dir_ + "/pid";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool stop;  // the program is stopped (SIGSTOP) while it holds the lock
+    } cases[] = {
+        {"pcrun, stuck", {pctest::bin_dir() + "/pcrun", "--display", "window", "--", prog, "write:hi", "spin-locked"}, false},
+        {"pcrun, stopped",
+         {pctest::bin_dir() + "/pcrun", "--display", "window", "--", prog, "pidfile:" + pidfile, "write:hi", "spin-locked"}, true},
+        {"the program alone, stuck", {prog, "write:hi", "spin-locked"}, false},
+    };
+    env_.push_back("PC_DISPLAY=window");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(pidfile);
+        start(c.args);
+        std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        std::this_thread::sleep_for(500ms);  // the program holds the lock by now
+        if (c.stop) {
+            const int pid = std::atoi(pctest::read_file(pidfile).c_str());
+            ASSERT_GT(pid, 0);
+            kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(200ms);
+        }
+        keys(id, {"a"});  // a key waits for the lock without holding the window up
+        close_window(display_, id);
+        EXPECT_EQ(wait_exit(child_, 10s), 0) << child_stderr();
+        child_ = -1;
+    }
+}
+
 // The beep after a complete picture: a short square wave through SDL audio, here written by
 // SDL's file output instead of a sound device.
 TEST_F(WindowOnX, BellSoundsASquareWave) {
@@ -585,21 +620,10 @@ std::optional<std::string> clipboard(const std::vector<std::string>& env) {
 }
 
 // What a copy of the text screen gives for a screenshot: its 25 rows as the screen shows
-// them (hidden text, a foreground of the background's colour, blank), blanks at the ends
-// left out, each row ended by a line feed.
+// them, each ended by a line feed.
 std::string screen_text_of(const pctest::Shot& shot) {
     std::string out;
-    for (int row = 1; row <= 25; ++row) {
-        std::string line;
-        size_t kept = 0;
-        for (int col = 1; col <= 80; ++col) {
-            const uint8_t a = shot.attr(col, row);
-            const char32_t c = (a & 0x0F) == ((a >> 4) & 0x07) ? U' ' : shot.ch(col, row);
-            host::append_utf8(line, c);
-            if (c != U' ') kept = line.size();
-        }
-        out += line.substr(0, kept) + "\n";
-    }
+    for (int row = 1; row <= 25; ++row) out += shot.shown_row(row) + "\n";
     return out;
 }
 

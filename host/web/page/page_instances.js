@@ -8,10 +8,12 @@ import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
 import { pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
+import { moduleOf, setThreads } from "./page_threads.js";
 
 const factories = new Map();
 
-function loadFactory(name) {
+function loadFactory(program) {
+    const name = moduleOf(program);
     if (!factories.has(name)) {
         factories.set(name, new Promise((resolve, reject) => {
             const script = document.createElement("script");
@@ -76,6 +78,7 @@ function startInstance(name, argv, image, id, script) {
                 m.FS.mkdir("/dos");
                 for (const [n, bytes] of pc.folder) m.FS.writeFile("/dos/" + n, bytes);
                 m.FS.chdir("/dos");
+                setThreads(m, name);
             }],
             onExit: code => settle(code),
             onAbort: () => settle(134),
@@ -101,7 +104,7 @@ async function runChild(parent, name, args, at, size) {
     timing.childStartedAt = performance.now();
     const image = parent.HEAPU8.slice(at, at + size);
     const rest = parent.UTF8ToString(parent._pc_page_script_rest());
-    const child = await startInstance(name, args ? args.split("\n") : [], image, parent.pcProgramId + 1, rest);
+    const child = await startInstance(name, args, image, parent.pcProgramId + 1, rest);
     pc.stack.pop();
     if (child.machine) parent.HEAPU8.set(child.machine, at);
     callWithStrings(parent, "_pc_page_script_resume", [child.rest]);

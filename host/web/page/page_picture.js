@@ -18,7 +18,9 @@ export function drawFrom(mod, cursorOn) {
         canvas.height = height;
         layout();
     }
-    const pixels = new Uint8ClampedArray(mod.HEAPU8.buffer, mod._pc_page_pixels(), width * height * 4);
+    let pixels = new Uint8ClampedArray(mod.HEAPU8.buffer, mod._pc_page_pixels(), width * height * 4);
+    // A module with threads keeps its memory shared, which a picture cannot be made from.
+    if (!(mod.HEAPU8.buffer instanceof ArrayBuffer)) pixels = pixels.slice();
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
     pc.cursorOn = cursorOn;
     pc.frames++;

@@ -1,4 +1,4 @@
-#include "pc/model/start_process.h"
+#include "pc/os/start_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,9 +1,10 @@
 // The operating system seam on Linux: the machine in a shared memory mapping (memfd) that
 // child processes inherit, a robust process-shared mutex, futex waits, fork and execv.
-#include "pc/model/os.h"
+#include "pc/os/os.h"
 
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,28 +13,28 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <thread>
 
-#include "pc/model/clock.h"
-#include "pc/model/display.h"
-#include "pc/model/machine.h"
-#include "pc/model/quoted_text.h"
-#include "pc/model/start_process.h"
+#include "pc/os/start_process.h"
 
 namespace pc::os {
 namespace {
 
-constexpr auto kQuitGrace = std::chrono::seconds(2);
+static_assert(sizeof(pthread_mutex_t) <= sizeof(LockWord::opaque) &&
+                  alignof(pthread_mutex_t) <= alignof(LockWord),
+              "the mutex fits the machine's lock word");
 
-Machine* map_machine(int flags, int fd) {
-    void* p = mmap(nullptr, sizeof(Machine), PROT_READ | PROT_WRITE, flags, fd, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<Machine*>(p);
+pthread_mutex_t* mutex(LockWord& lock) { return std::launder(reinterpret_cast<pthread_mutex_t*>(lock.opaque)); }
+
+void* map_memory(size_t size, int flags, int fd) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, fd, 0);
+    return p == MAP_FAILED ? nullptr : p;
 }
 
 // A descriptor number from the environment; -1 when unset, empty or not a number.
@@ -47,26 +48,26 @@ int descriptor_from(const char* text) {
 
 }  // namespace
 
-Machine* private_machine_memory() {
+void* private_memory(size_t size) {
     // mmap rather than the heap: tests make many machines and the memory is never given
     // back, which is fine for a process's own machines but not worth a leak report.
-    return map_machine(MAP_PRIVATE | MAP_ANONYMOUS, -1);
+    return map_memory(size, MAP_PRIVATE | MAP_ANONYMOUS, -1);
 }
 
-Machine* shared_machine_memory(int* handle) {
+void* shared_memory(size_t size, int* handle) {
     // No close-on-exec: a child program inherits the descriptor and maps the same machine.
     const int fd = memfd_create("pc-machine", MFD_ALLOW_SEALING);
     if (fd < 0) return nullptr;
     // Sealed at its size: no process can shrink it under the others' mappings (they would
     // fault) or grow it.
-    if (ftruncate(fd, static_cast<off_t>(sizeof(Machine))) != 0 ||
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0 ||
         fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
         const int error = errno;
         close(fd);
         errno = error;
         return nullptr;
     }
-    Machine* m = map_machine(MAP_SHARED, fd);
+    void* m = map_memory(size, MAP_SHARED, fd);
     if (m == nullptr) {
         close(fd);
         return nullptr;
@@ -75,34 +76,31 @@ Machine* shared_machine_memory(int* handle) {
     return m;
 }
 
-Machine* map_machine_handle(int fd) {
+void* map_handle(int fd, size_t size) {
     struct stat st{};
     if (fd < 0 || fstat(fd, &st) != 0) return nullptr;
-    if (st.st_size < static_cast<off_t>(sizeof(Machine))) return nullptr;
-    Machine* m = map_machine(MAP_SHARED, fd);
-    if (m == nullptr) return nullptr;
-    if (m->magic != kMachineMagic || m->size != sizeof(Machine)) {
-        munmap(m, sizeof(Machine));
-        return nullptr;
-    }
-    return m;
+    if (st.st_size < static_cast<off_t>(size)) return nullptr;
+    return map_memory(size, MAP_SHARED, fd);
 }
 
-Machine* inherited_machine(const char* program, int* handle) {
+void unmap(void* memory, size_t size) {
+    if (memory != nullptr) munmap(memory, size);
+}
+
+void* inherited_memory(size_t size, int* handle, const char** named) {
     const char* text = std::getenv("PC_MACHINE_FD");
+    *named = "";
     if (text == nullptr || *text == '\0') return nullptr;
+    static char naming[256];
+    std::snprintf(naming, sizeof naming, "PC_MACHINE_FD=%s", text);  // cut short past 255 bytes
+    *named = naming;
     const int fd = descriptor_from(text);
-    Machine* m = fd >= 0 ? map_machine_handle(fd) : nullptr;
-    if (m == nullptr) {
-        std::fprintf(stderr, "%s: PC_MACHINE_FD=%s names no machine; starting a new one\n",
-                     program, quoted_text(text).c_str());
-        return nullptr;
-    }
-    *handle = fd;
+    void* m = fd >= 0 ? map_handle(fd, size) : nullptr;
+    if (m != nullptr) *handle = fd;
     return m;
 }
 
-void hand_down_machine(int fd) {
+void hand_down(int fd) {
     const int flags = fcntl(fd, F_GETFD);
     if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
     char text[16];
@@ -110,22 +108,22 @@ void hand_down_machine(int fd) {
     setenv("PC_MACHINE_FD", text, 1);
 }
 
-void init_lock(Machine& m) {
+void init_lock(LockWord& lock) {
     pthread_mutexattr_t ma;
     pthread_mutexattr_init(&ma);
     pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
     // A program killed while it holds the lock must not leave the machine locked for ever.
     pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
-    pthread_mutex_init(&m.lock, &ma);
+    pthread_mutex_init(new (lock.opaque) pthread_mutex_t, &ma);
     pthread_mutexattr_destroy(&ma);
 }
 
 // What a locking call gave: the lock is held (also when its previous holder died: the
 // machine's data is plain and stays usable), or the call timed out; anything else is fatal.
-static bool lock_taken(Machine& m, int rc) {
+static bool lock_taken(LockWord& lock, int rc) {
     if (rc == ETIMEDOUT) return false;
     if (rc == EOWNERDEAD) {
-        pthread_mutex_consistent(&m.lock);
+        pthread_mutex_consistent(mutex(lock));
     } else if (rc != 0) {
         std::fprintf(stderr, "pc: cannot lock the machine: %s\n", std::strerror(rc));
         std::abort();
@@ -133,11 +131,11 @@ static bool lock_taken(Machine& m, int rc) {
     return true;
 }
 
-void lock(Machine& m) { lock_taken(m, pthread_mutex_lock(&m.lock)); }
+void lock(LockWord& lock) { lock_taken(lock, pthread_mutex_lock(mutex(lock))); }
 
-void unlock(Machine& m) { pthread_mutex_unlock(&m.lock); }
+void unlock(LockWord& lock) { pthread_mutex_unlock(mutex(lock)); }
 
-bool lock_within(Machine& m, int ms) {
+bool lock_within(LockWord& lock, int ms) {
     timespec until{};
     clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_sec += ms / 1000;
@@ -146,7 +144,7 @@ bool lock_within(Machine& m, int ms) {
         until.tv_sec += 1;
         until.tv_nsec -= 1000000000L;
     }
-    return lock_taken(m, pthread_mutex_clocklock(&m.lock, CLOCK_MONOTONIC, &until));
+    return lock_taken(lock, pthread_mutex_clocklock(mutex(lock), CLOCK_MONOTONIC, &until));
 }
 
 // The futex is not a private one: the machine may be mapped by several processes.
@@ -162,7 +160,11 @@ void set_host_turn(void (*)()) {}
 
 void let_host_run() {}
 
-uint64_t now_ns() { return monotonic_ns(); }
+uint64_t now_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
 
 void sleep_until_ns(uint64_t when) {
     timespec ts{static_cast<time_t>(when / 1000000000u), static_cast<long>(when % 1000000000u)};
@@ -220,7 +222,8 @@ namespace {
 // is open for writing on that very file, a FIFO, a regular file, a device or a socket, and is
 // not a machine's memory (sealed at its size): a variable left over or made up cannot send the
 // console text anywhere else.
-int checked_transcript(const char* text) {
+int checked_transcript(const char* text, const char** refused) {
+    *refused = "";
     if (text == nullptr || *text == '\0') return -1;
     int fd = -1;
     unsigned long long device = 0, inode = 0;
@@ -234,15 +237,18 @@ int checked_transcript(const char* text) {
     const int seals = ok ? fcntl(fd, F_GET_SEALS) : -1;
     ok = ok && (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_GROW)) == 0);
     if (ok) return fd;
-    std::fprintf(stderr, "pc: PC_TRANSCRIPT_FD=%s names no transcript opened for this program; writing none\n",
-                 quoted_text(text).c_str());
+    static char naming[256];
+    std::snprintf(naming, sizeof naming, "PC_TRANSCRIPT_FD=%s", text);
+    *refused = naming;
     return -1;
 }
 
 }  // namespace
 
-int transcript_handle() {
-    static const int fd = checked_transcript(std::getenv("PC_TRANSCRIPT_FD"));
+int transcript_handle(const char** refused) {
+    static const char* refusal = "";
+    static const int fd = checked_transcript(std::getenv("PC_TRANSCRIPT_FD"), &refusal);
+    *refused = refusal;
     return fd;
 }
 
@@ -264,28 +270,19 @@ void end(int code) {
     std::exit(code);
 }
 
-void end_now(int code) { _exit(code); }
+void end_now(int code, const char* last_words) {
+    if (last_words != nullptr) {
+        ssize_t written = write(2, last_words, std::strlen(last_words));
+        (void)written;
+    }
+    _exit(code);
+}
 
 void at_end(void (*handler)()) { std::atexit(handler); }
 
-// The process that shows the machine ends everything when the front end was closed and the
-// programs do not stop by themselves soon (a program busy without any of the calls that
-// notice it). The lock may be held by a program that is stuck, so the list of processes is
-// read as it stands, and the quit is waited for without it.
-void watch_for_quit(Machine& m) {
-    std::thread([&m] {
-        while (!quit_requested(m)) wait_for_signal(m, 1000);
-        std::this_thread::sleep_for(kQuitGrace);
-        const int32_t self = program_id();
-        for (int32_t& slot : m.program_pids) {
-            const int32_t id = __atomic_load_n(&slot, __ATOMIC_RELAXED);
-            if (id != self) kill_program(id);
-        }
-        static const char message[] = "the machine was ended; the program did not stop, ending it\n";
-        ssize_t written = write(2, message, sizeof message - 1);
-        (void)written;
-        end_now(quit_exit_code(m));
-    }).detach();
+bool run_beside(void (*watch)(void*), void* context) {
+    std::thread(watch, context).detach();
+    return true;
 }
 
 }  // namespace pc::os

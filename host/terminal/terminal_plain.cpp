@@ -1,0 +1,135 @@
+// The plain mode of a dumb terminal (TERM=dumb: a braille display, a screen reader's console,
+// an editor's shell buffer), which can neither move its cursor nor colour a cell: each new or
+// changed text screen is written as lines of text, top to bottom, once it has stood still for
+// a moment (a program draws a screen in many steps); a change of colours alone (a menu's
+// highlight moving) writes the row that now stands out. A graphics mode is told in one line.
+// Keys are read byte by byte, without waiting for a line end, as in the other modes.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "host/screen_news.h"
+#include "host/screen_text.h"
+#include "host/terminal/terminal_state.h"
+#include "host/utf8.h"
+#include "pc/model/machine.h"
+
+namespace host {
+namespace {
+
+// A screen is written once nothing changed for this long, or at the latest after kLongest.
+constexpr auto kSettle = std::chrono::milliseconds(120);
+constexpr auto kLongest = std::chrono::milliseconds(600);
+constexpr int kLockWaitMs = 20;
+
+// UTF-8 in the locale's character set: characters it lacks as '?'.
+std::string in_locale(const Terminal& t, const std::string& utf8) {
+    if (t.utf8) return utf8;
+    std::string out;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(utf8.data());
+    size_t rest = utf8.size();
+    while (rest > 0) {
+        const Utf8Char c = decode_utf8(p, rest);
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const size_t n = c.status == Utf8Char::ok ? std::wcrtomb(bytes, static_cast<wchar_t>(c.code_point), &state)
+                                                  : static_cast<size_t>(-1);
+        if (n == static_cast<size_t>(-1)) out += '?';
+        else out.append(bytes, n);
+        p += c.length;
+        rest -= c.length;
+    }
+    return out;
+}
+
+std::string screen_lines(const pc::Screen& s) {
+    std::string rows[pc::kTextRows];
+    int last = -1;
+    for (int row = 0; row < pc::kTextRows; ++row) {
+        rows[row] = trimmed_text_row(s, row);
+        if (!rows[row].empty()) last = row;
+    }
+    std::string out;
+    for (int row = 0; row <= last; ++row) out += rows[row] + "\n";
+    return out;
+}
+
+std::string picture_line(const pc::Screen& s) {
+    return "(a picture of " + std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels in " +
+           std::to_string(s.colors) + " colours, no text)\n";
+}
+
+bool same_picture_kind(const pc::Screen& a, const pc::Screen& b) {
+    return a.width == b.width && a.height == b.height && a.colors == b.colors;
+}
+
+void write_plain(Terminal& t, const pc::Screen& s) {
+    pc::Screen& shown = *t.plain_shown;
+    std::string out;
+    if (t.full || !t.plain_written || s.text != shown.text) {
+        out = s.text ? screen_lines(s) : picture_line(s);
+    } else if (s.text && !same_text(shown, s)) {
+        out = screen_lines(s);
+    } else if (s.text) {
+        for (const std::string& row : highlight_news(shown, s)) out += row + "\n";
+    } else if (!same_picture_kind(shown, s)) {
+        out = picture_line(s);
+    }
+    if (!out.empty()) {
+        // One empty line between screens, so that each is found where it begins.
+        if (t.plain_written) out = "\n" + out;
+        write_all(t, in_locale(t, out));
+        t.plain_written = true;
+    }
+    shown = s;
+    t.full = false;
+}
+
+}  // namespace
+
+bool plain_terminal_wanted() {
+    const char* name = std::getenv("TERM");
+    return name != nullptr && std::strcmp(name, "dumb") == 0;
+}
+
+void set_up_plain(Terminal& t) {
+    if (t.plain_shown == nullptr) t.plain_shown = new pc::Screen;
+    t.plain_written = false;
+    t.plain_pending = false;
+    t.plain_generation = 0;
+    t.program_mode = t.saved;
+    // Each byte as it comes, nothing echoed, Ctrl-C and Ctrl-Z read as keys (the front end
+    // keeps them for itself as in the other modes); output keeps its line ends.
+    t.program_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    t.program_mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    t.program_mode.c_cc[VMIN] = 1;
+    t.program_mode.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t.program_mode);
+}
+
+void update_plain(Terminal& t, bool now_or_never) {
+    const Clock::time_point now = Clock::now();
+    const uint32_t generation = pc::video_generation(*t.m);
+    if (generation != t.plain_generation || t.full) {
+        if (!t.plain_pending) t.plain_since = now;
+        t.plain_pending = true;
+        t.plain_generation = generation;
+        t.plain_changed = now;
+    }
+    if (!t.plain_pending) return;
+    if (!now_or_never && now - t.plain_changed < kSettle && now - t.plain_since < kLongest) return;
+    if (!pc::lock_machine_within(*t.m, kLockWaitMs)) return;
+    pc::Screen& s = *t.snapshot;
+    pc::take_snapshot_locked(*t.m, s);
+    pc::unlock_machine(*t.m);
+    t.plain_pending = false;
+    t.plain_generation = s.generation;
+    write_plain(t, s);
+    if (s.bells != t.bell_count) {
+        t.bell_count = s.bells;
+        write_all(t, "\a");
+    }
+}
+
+}  // namespace host

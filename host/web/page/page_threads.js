@@ -1,0 +1,17 @@
+// Threads for kalderon. Where the page is cross-origin isolated (its service worker or the
+// server sends the headers) kalderon runs from kalderon_threads.js, whose drawing engine
+// counts rows in workers beside the program; elsewhere, and for the other programs (a child
+// started with workers would show later), the one-thread module. ?threads=N chooses: 1 the
+// one-thread module, N threads in all; by default one a processor, as the program natively.
+const asked = Number.parseInt(new URLSearchParams(location.search).get("threads") || "", 10);
+export const threads = asked >= 1 ? Math.min(asked, 64) : (navigator.hardwareConcurrency || 1);
+
+// The module file (without .js) that runs `program`.
+export function moduleOf(program) {
+    return program === "kalderon" && self.crossOriginIsolated && threads > 1 ? "kalderon_threads" : program;
+}
+
+// Before an instance of `program` starts: the threads its engine may use.
+export function setThreads(mod, program) {
+    if (moduleOf(program) !== program) mod.ENV.PC_THREADS = String(threads);
+}

@@ -1,0 +1,94 @@
+"""kalderon with threads in the page: served cross-origin isolated, the page runs the threaded
+module, and every mode's picture equals pcrun's at 1, 2 and 8 threads.
+
+    threads_test.py SITE NATIVE_BIN [TEST ...]
+
+SITE is the page's folder (build-web/site), NATIVE_BIN the native build's programs and pcrun.
+"""
+import os
+import sys
+import tempfile
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import page_test  # noqa: E402
+
+# Every mode of the explorer's table, chosen in turn over the picture before (F1 .. F10,
+# Shift and Ctrl with them), each picture drawn to its end.
+MODE_KEYS = (["F%d" % n for n in range(1, 11)] + ["S-F%d" % n for n in range(1, 11)] +
+             ["C-F%d" % n for n in range(1, 11)])
+
+
+class ThreadsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        folder = os.path.dirname(os.path.abspath(page_test.SITE))
+        cls.isolated, cls.isolated_base = cdp.serve(folder, isolated=True)
+        cls.plain, cls.plain_base = cdp.serve(folder)
+        cls.browser = cdp.Browser(timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.isolated.shutdown()
+        cls.plain.shutdown()
+
+    def open(self, base, query):
+        self.browser.navigate(base + "site/index.html?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote))
+        self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
+
+    def modules(self):
+        """The program modules the page has loaded, by file name."""
+        names = self.browser.evaluate("performance.getEntriesByType('resource').map(e => e.name)")
+        return sorted({urllib.parse.urlparse(n).path.rsplit("/", 1)[-1] for n in names
+                       if n.split("?")[0].endswith(".js") and "/site/" in n} -
+                      {"page_api.js", "pc_version.js", "gifenc.esm.js"} -
+                      {n for n in os.listdir(page_test.SITE) if n.startswith(("page_", "pc_"))})
+
+    def test_threaded_module_only_for_kalderon_where_isolated(self):
+        cases = [
+            (self.isolated_base, {"run": "kalderon"}, True, ["kalderon_threads.js"]),
+            (self.isolated_base, {"run": "kalderon", "threads": "1"}, True, ["kalderon.js"]),
+            (self.plain_base, {"run": "kalderon", "threads": "8"}, False, ["kalderon.js"]),
+            (self.isolated_base, {"run": "meshview", "file": "torus.asc"}, True, ["meshview.js"]),
+        ]
+        for base, query, isolated, want in cases:
+            with self.subTest(query=query, isolated=isolated):
+                self.open(base, query)
+                self.assertEqual(self.browser.evaluate("crossOriginIsolated"), isolated)
+                self.assertEqual(self.modules(), want)
+
+    def test_every_mode_equals_pcrun_at_one_two_and_eight_threads(self):
+        folder = tempfile.mkdtemp(prefix="pc-web-threads-")
+        shots = [os.path.join(folder, "mode%02d.png" % i) for i in range(len(MODE_KEYS))]
+        script = " ".join("%s shot:%s" % (key, shot) for key, shot in zip(MODE_KEYS, shots)) + " Esc"
+        page_test.pcrun_shots("kalderon", [], script, folder)
+        for shot in shots:
+            self.assertTrue(os.path.exists(shot), "pcrun made no " + shot)
+        for threads in (1, 2, 8):
+            with self.subTest(threads=threads):
+                self.open(self.isolated_base, {"run": "kalderon", "threads": str(threads), "keys": script})
+                self.browser.wait_for("pc.ended !== null", timeout=120, what="the end of the script")
+                self.assertEqual(self.browser.evaluate("pc.ended"), 0)
+                want = ["kalderon_threads.js", "kalderon_threads.worker.js"] if threads > 1 else ["kalderon.js"]
+                self.assertEqual(self.modules(), want)
+                for i, shot in enumerate(shots):
+                    difference = self.browser.evaluate("%s(%r, %r)" % (page_test.COMPARE, page_test.png_base64(shot), shot),
+                                                       await_promise=True)
+                    self.assertIsNone(difference, "mode row %d (%s), %d threads" % (i, MODE_KEYS[i], threads))
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    page_test.SITE, page_test.NATIVE_BIN = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    argv = [sys.argv[0]] + sys.argv[3:]
+    program = unittest.main(argv=argv, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
