@@ -137,3 +137,4 @@ endfunction()
 pc_web_test(offline offline_test.py)
 # kalderon with threads, cross-origin isolated by the test's own server.
 pc_web_test(threads threads_test.py)
+pc_web_test(links link_test.py)

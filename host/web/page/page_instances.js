@@ -3,6 +3,7 @@
 // own; the machine is copied into the child and back at its end.
 import { EXPORTS } from "./page_api.js";
 import { emit } from "./page_events.js";
+import { linkInputs } from "./page_link.js";
 import { drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
@@ -85,6 +86,7 @@ function startInstance(name, argv, image, id, script) {
             print: text => console.log(name + ": " + text),
             printErr: text => console.warn(name + ": " + text),
         };
+        Object.assign(mod, linkInputs(mod));  // the keys taken, for the page's address
         pc.stack.push(mod);
         loadFactory(name).then(factory => factory(mod)).then(checkExports).catch(error => {
             say(String(error));
