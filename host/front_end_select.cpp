@@ -19,6 +19,7 @@
 
 #include "host/front_ends.h"
 #include "host/last_screen.h"
+#include "host/locale_text.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
 #include "pc/model/quoted_text.h"
@@ -103,7 +104,8 @@ void close_front_end(Machine& m) {
     take_snapshot(m, *snapshot);
     // A dumb terminal has the last text screen as its last lines already.
     const bool written = g_opened == DisplayKind::terminal && snapshot->text && host::terminal_wrote_last_screen();
-    const std::string screen = written ? std::string() : host::last_text_screen(*snapshot);
+    // In the characters the user's locale has, as the terminal showed the screen.
+    const std::string screen = written ? std::string() : host::in_users_locale(host::last_text_screen(*snapshot));
     if (!screen.empty()) {
         // A reader that has gone away must not turn the program's exit code into a signal.
         void (*previous)(int) = signal(SIGPIPE, SIG_IGN);

@@ -219,14 +219,21 @@ void close_terminal(pc::Machine&) {
     }
     if (!terminal_was_restored()) {
         if (t.showing == Showing::picture) clear_pixels(t);
-        curs_set(1);  // the shell gets its cursor back whatever the program left
         // The screen mode is left from an empty screen, the cursor at its top: a terminal
         // that was resized meanwhile (tmux) fits that screen to the shell's size again, and
         // with the cursor at the bottom, where ncurses puts it, it would keep the screen's
-        // upper rows and bring them back into the shell's screen.
+        // upper rows and bring them back into the shell's screen. The shell gets its cursor
+        // back whatever the program left, and its keypad. ncurses' endwin is left out: it
+        // would move the cursor to the last row of the shell's screen, erase it and leave the
+        // screen mode a second time, so that the prompt lands at the bottom.
         const std::string leave = capability("rmcup");
-        if (!leave.empty()) write_all(t, "\x1b[0m\x1b[H\x1b[2J" + leave);
-        endwin();
+        if (!leave.empty()) {
+            write_all(t, "\x1b[0m\x1b[H\x1b[2J" + capability("cnorm") + capability("rmkx") + leave);
+        } else {
+            // Without a screen of its own the shell's lines follow below the program's.
+            curs_set(1);
+            endwin();
+        }
     }
     delscreen(t.screen);
     t.screen = nullptr;

@@ -22,10 +22,13 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/last_screen.h"
 #include "host/script_player.h"
 #include "host/taken_keys_script.h"
 #include "host/web/page_api.h"
 #include "host/web/page_keys.h"
+#include "host/web/page_screen.h"
+#include "host/window/window_layout.h"
 #include "host/window/window_title.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
@@ -48,6 +51,10 @@ struct Page {
     uint8_t rgba[pc::kMaxScreenWidth * pc::kMaxScreenHeight * 4];
     uint8_t indices[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
     std::string title;
+    std::string end_notes;      // the end notes, taken when the front end closes
+    std::string end_last_line;  // the last line of the text the native end prints
+    std::string end_reason;
+    int rect[4] = {};
     std::string script_rest;
     bool script_ended = false;  // told to the page
     std::unique_ptr<ScriptPlayer> player;
@@ -196,6 +203,9 @@ void host_turn() {
 }();
 
 }  // namespace
+
+const pc::Screen& page_screen() { return g_page.screen; }
+
 }  // namespace host
 
 namespace pc {
@@ -210,7 +220,22 @@ DisplayKind open_front_end(Machine& m, const char*) {
     return DisplayKind::window;
 }
 
-void close_front_end(Machine&) {}
+// The first program's end: what the native end tells on the terminal, kept for the page.
+void close_front_end(Machine& m) {
+    static char notes[kEndNotes][kEndNoteSize];
+    const int n = take_end_notes(m, notes);
+    host::g_page.end_notes.clear();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) host::g_page.end_notes += "; ";
+        host::g_page.end_notes += notes[i];
+    }
+    auto snapshot = std::make_unique<Screen>();
+    take_snapshot(m, *snapshot);
+    std::string text = host::last_text_screen(*snapshot);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t start = text.rfind('\n');
+    host::g_page.end_last_line = start == std::string::npos ? text : text.substr(start + 1);
+}
 
 }  // namespace pc
 
@@ -303,6 +328,30 @@ EMSCRIPTEN_KEEPALIVE void pc_page_script_resume(const char* text) {
     } else if (host::g_page.player == nullptr && !host::g_page.script_ended) {
         host::script_ran_out(*m);  // the child had the rest and handed the keyboard over
     }
+}
+
+// Why the run ended, in the words the native end gives on standard error (a program that
+// could not be started, what a run-time error means); for a failure without such a note, the
+// last line of the text the native end prints. Empty when there is nothing to say.
+EMSCRIPTEN_KEEPALIVE const char* pc_page_end_reason(int exit_code) {
+    g_page.end_reason = g_page.end_notes;
+    if (g_page.end_reason.empty() && exit_code != 0) g_page.end_reason = g_page.end_last_line;
+    return g_page.end_reason.c_str();
+}
+
+// Where a `picture_w` x `picture_h` picture goes in a `room_w` x `room_h` area (device
+// pixels), by the window's rule: `integer` 1 for whole multiples only, else the largest 4:3
+// area. Four ints: x, y, width, height.
+EMSCRIPTEN_KEEPALIVE const int* pc_page_layout(int picture_w, int picture_h, int room_w, int room_h,
+                                               int integer) {
+    const host::PictureRect r =
+        host::picture_rect(picture_w, picture_h, room_w, room_h,
+                           integer != 0 ? host::ScaleMode::integer : host::ScaleMode::sharp);
+    g_page.rect[0] = r.x;
+    g_page.rect[1] = r.y;
+    g_page.rect[2] = r.w;
+    g_page.rect[3] = r.h;
+    return g_page.rect;
 }
 
 }  // extern "C"

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,10 @@ struct Window {
     uint32_t bells_seen = 0;
     bool bells_known = false;  // bells_seen is the count of a snapshot taken
     std::deque<uint16_t> queued;  // keys waiting for the lock
+    // After a failure the window keeps the last screen, the reason in its title, until a key
+    // or the close button releases it.
+    std::string held_title;
+    std::atomic<bool> holding{false}, released{false};
     WindowRecording recording;
     // A snapshot of its own for the copy, so that the picture's record of changed rows stays.
     pc::Screen copy_state;
@@ -141,7 +146,9 @@ void report_start(Window& w, int result) {
 
 void update_title(Window& w) {
     std::string t;
-    if (!w.notice.empty() && Clock::now() < w.notice_until) {
+    if (w.holding.load()) {
+        t = w.held_title;
+    } else if (!w.notice.empty() && Clock::now() < w.notice_until) {
         t = w.notice;
     } else {
         w.notice.clear();
@@ -352,6 +359,16 @@ void user_closed(Window& w) {
 }
 
 void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
+    if (w.holding.load()) {
+        // The program has ended: a key or the close button closes the window; nothing else
+        // but the window's own events (a new size, an exposure) counts.
+        const bool close = e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+        if (close || (e.type == SDL_KEYDOWN && !e.key.repeat)) {
+            w.released.store(true);
+            return;
+        }
+        if (e.type != SDL_WINDOWEVENT) return;
+    }
     KeyWords words;
     switch (e.type) {
         case SDL_QUIT:
@@ -544,6 +561,7 @@ bool open_window(pc::Machine& m) {
     w.name = name[0] != '\0' ? name : "pc";
     name_bell_messages(w.name);
     w.stop = false;
+    w.holding.store(false);
     w.start_result = 0;
     w.closed = false;
     w.title.clear();
@@ -570,9 +588,26 @@ bool open_window(pc::Machine& m) {
     return true;
 }
 
-void close_window(pc::Machine&) {
+// A program that failed (a non-zero exit code, not a closed window) is not closed away at once:
+// started from a desktop menu, its reason would go to a standard error nobody sees. The window
+// keeps the last screen with the reason in its title until a key or the close button.
+void hold_after_failure(Window& w, pc::Machine& m) {
+    char reason[pc::kEndNoteSize];
+    const int code = pc::end_exit_code(m, reason);
+    if (code == 0 || w.closed || pc::quit_requested(m)) return;
+    w.held_title = ended_notice(w.screen_state, reason, code);
+    w.released.store(false);
+    w.holding.store(true);
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+    while (!w.released.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void close_window(pc::Machine& m) {
     if (!g_window || !g_window->running) return;
     Window& w = *g_window;
+    if (!pthread_equal(pthread_self(), w.thread)) hold_after_failure(w, m);
     w.stop = true;
     SDL_Event wake{};
     wake.type = SDL_USEREVENT;

@@ -253,6 +253,17 @@ int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]) {
     return n;
 }
 
+int end_exit_code(Machine& m, char (&reason)[kEndNoteSize]) {
+    MachineLock lock(m);
+    const int n = m.end_note_count < kEndNotes ? m.end_note_count : kEndNotes;
+    reason[0] = '\0';
+    if (n > 0) {
+        std::memcpy(reason, m.end_notes[n - 1], kEndNoteSize);
+        reason[kEndNoteSize - 1] = '\0';
+    }
+    return m.end_exit_code;
+}
+
 void quit_machine(Machine& m, uint8_t exit_code) {
     // Without the lock: a program stuck while holding it must not keep the window from closing.
     if (__atomic_load_n(&m.quit_requested, __ATOMIC_RELAXED) != 0) return;

@@ -121,6 +121,11 @@ constexpr int kEndNotes = 4;
 constexpr size_t kEndNoteSize = 1024;
 int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]);
 
+// Why the program that owns the front end ended, for a front end that keeps its last screen
+// in view after a failure: its exit code (0 until it ends) and the last end note, left on the
+// machine ("" when there is none).
+int end_exit_code(Machine& m, char (&reason)[kEndNoteSize]);
+
 // The user closed the front end: every program on the machine ends at once. Call it from
 // the front end's thread without the lock; it only marks the machine and wakes every party.
 // Each program ends with `exit_code` (0 for a closed window; 130, as for an interrupt, for the

@@ -172,6 +172,7 @@ struct Machine {
     uint8_t program_depth;      // programs running on the machine (parent + children)
     uint8_t quit_requested;     // atomic; 1: the front end was closed; programs end at once
     uint8_t quit_exit_code;     // the exit code the programs end with then (set before the above)
+    uint8_t end_exit_code;      // the exit code of the program that owns the front end, as it ends
     char program_name[kProgramNameSize];  // the first program's name, for a window title
     // atomic; processes of the programs running, parent first (0: free)
     int32_t program_pids[kMaxProgramProcesses];

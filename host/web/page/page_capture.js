@@ -1,6 +1,6 @@
 // Shots, recordings and full screen: the picture saved as a PNG or a GIF, or shown alone.
 import { on } from "./page_events.js";
-import { canvas, drawFrom } from "./page_picture.js";
+import { canvas, drawFrom, focusPicture } from "./page_picture.js";
 import { pc, top } from "./page_state.js";
 import { say } from "./page_status.js";
 
@@ -58,6 +58,10 @@ on("picture", ({ mod }) => {
     if (pc.recording) pc.recording.add(mod);
 });
 
-document.getElementById("shot").addEventListener("click", saveShot);
-document.getElementById("record").addEventListener("click", toggleRecording);
-document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+// The buttons leave the keyboard with the picture.
+for (const [id, act] of [["shot", saveShot], ["record", toggleRecording], ["fullscreen", toggleFullscreen]]) {
+    document.getElementById(id).addEventListener("click", () => {
+        act();
+        focusPicture();
+    });
+}
