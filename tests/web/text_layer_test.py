@@ -265,9 +265,16 @@ class TextLayerTest(unittest.TestCase):
         self.browser.wait_for("pc.frames > 0")
         time.sleep(1.5)
         self.assertEqual(self.announcements(), [], "told without a key")
+        # A change of colours alone rewrites no row.
+        self.browser.evaluate("""(() => {
+            window.rowChanges = 0;
+            new MutationObserver(m => { window.rowChanges += m.length; }).observe(
+                document.getElementById('text-layer'), {childList: true, subtree: true, characterData: true});
+        })()""")
         self.key("Down")
         said = self.wait_announcements(1, "the menu's Down")
         self.assertEqual(said, ["Podstawy programowania w Turbo Pascalu"])
+        self.assertEqual(self.browser.evaluate("window.rowChanges"), 0)
         self.key("Down")
         self.key("Down")  # two keys at once: told once, the item the highlight ends on
         said = self.wait_announcements(2, "two Down")
@@ -282,15 +289,15 @@ class TextLayerTest(unittest.TestCase):
         self.assertEqual(len(page), 20)
         self.assertEqual(page[0], want["lektor"][0].strip())
         self.assertEqual(self.browser.evaluate("document.getElementById('news').textContent"), "".join(page))
+        work = self.browser.evaluate("pc.textLayerWork.ms")
         self.key("Down")
         said = self.wait_announcements(5, "lektor's Down")
+        key_ms = self.browser.evaluate("pc.textLayerWork.ms") - work
         self.assertEqual(said[4], want["down"][23].strip(), "the line that came in")
         self.assertEqual(want["lektor"][23], want["down"][22], "lektor moved by one line")
         time.sleep(1.5)
         self.assertEqual(len(self.announcements()), 5, "told without a key")
-        work = self.browser.evaluate("pc.textLayerWork")
-        print("text layer: %.3f ms a picture over %d pictures" % (work["ms"] / max(1, work["calls"]), work["calls"]),
-              file=sys.stderr)
+        print("text layer: %.2f ms of script for lektor's Down (rows and news)" % key_ms, file=sys.stderr)
 
 
 def main():

@@ -62,7 +62,7 @@ news.className = "visually-hidden";
 news.setAttribute("aria-live", "polite");
 document.body.appendChild(news);
 pc.announcements = [];
-pc.textLayerWork = { ms: 0, calls: 0 };  // time spent keeping the rows, for a look
+pc.textLayerWork = { ms: 0, calls: 0 };  // time spent on rows and news, pictures seen
 
 canvas.setAttribute("role", "textbox");
 canvas.setAttribute("aria-multiline", "true");
@@ -192,6 +192,15 @@ on("key", ({ mod }) => {
 // Once the screen has stood still after the key: the rows it brought, if any, into the live
 // region; a key that brought nothing is forgotten after a while.
 function tell() {
+    const started = performance.now();
+    try {
+        tellNews();
+    } finally {
+        pc.textLayerWork.ms += performance.now() - started;
+    }
+}
+
+function tellNews() {
     const now = performance.now();
     if (now - Math.max(keyAt, changedAt) < SETTLE_MS) return;
     const mod = top();
