@@ -4,6 +4,7 @@
 namespace host {
 
 bool terminal_available() { return false; }
+bool terminal_shows_pixels() { return false; }
 bool open_terminal(pc::Machine&) { return false; }
 void close_terminal(pc::Machine&) {}
 bool terminal_wrote_last_screen() { return false; }

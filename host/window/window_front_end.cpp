@@ -40,7 +40,6 @@
 #include "host/window/window_x11_title.h"
 #include "pc/os/clock.h"
 #include "pc/model/display.h"
-#include "pc/model/machine.h"
 #include "pc/model/quoted_text.h"
 #include "pc/model/render.h"
 
@@ -127,9 +126,7 @@ void say(const Window& w, const std::string& text) {
 
 // The machine's screen into `s`, unless the lock stays taken for longer than kLockWaitMs.
 bool snapshot(Window& w, pc::Screen& s) {
-    if (!pc::lock_machine_within(*w.m, kLockWaitMs)) return false;
-    pc::take_snapshot_locked(*w.m, s);
-    pc::unlock_machine(*w.m);
+    if (!pc::take_snapshot_within(*w.m, s, kLockWaitMs)) return false;
     if (&s == &w.screen_state && !w.bells_known) {
         w.bells_seen = s.bells;
         w.bells_known = true;
@@ -343,12 +340,12 @@ void toggle_recording(Window& w) {
 // with a beep, as on a PC.
 void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) w.queued.push_back(words.word[i]);
-    if (w.queued.empty() || !pc::lock_machine_within(*w.m, kLockWaitMs)) return;
-    bool lost = false;
-    for (const uint16_t word : w.queued) lost = !pc::push_key_locked(*w.m, word) || lost;
-    pc::unlock_machine(*w.m);
+    if (w.queued.empty()) return;
+    const std::vector<uint16_t> queued(w.queued.begin(), w.queued.end());
+    const int taken = pc::push_keys_within(*w.m, queued.data(), static_cast<int>(queued.size()), kLockWaitMs);
+    if (taken < 0) return;
     w.queued.clear();
-    if (lost) ring_bell();
+    if (taken < static_cast<int>(queued.size())) ring_bell();
 }
 
 void user_closed(Window& w) {
