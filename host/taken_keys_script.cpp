@@ -12,7 +12,6 @@ bool append_taken_keys(std::string& script, const pc::TakenKey* keys, size_t cou
         if (k.count > kMaxCount) return false;
         if (!script.empty() || !steps.empty()) steps += ' ';
         if (k.by == pc::TakenBy::poll) steps += "poll:" + std::to_string(k.count) + ' ';
-        if (k.by == pc::TakenBy::frame) steps += "frame:" + std::to_string(k.count) + ' ';
         steps += key_script_token(k.word);
     }
     script += steps;

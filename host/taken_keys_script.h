@@ -1,7 +1,6 @@
 // The keys the programs took (pc/model/taken_keys.h) written as a key script that gives
 // each again where it was given: "poll:N KEY" for a key found by a key-waiting test (a
-// drawing's), "frame:N KEY" for one found after a retrace start (an animation's), the key
-// alone for one a program waited for.
+// drawing's or an animation's), the key alone for one a program waited for.
 #pragma once
 
 #include <cstddef>

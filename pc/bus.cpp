@@ -167,7 +167,6 @@ uint8_t input_status(Machine& m) {
     if (started) {
         MachineLock lock(m);
         m.retrace_starts++;
-        note_retrace_start(m);
         report_retrace_start(m);
     }
     return in_retrace ? 0x09 : 0x00;

@@ -9,29 +9,15 @@ void note_key_found(Machine& m, bool by_test) {
     TakenKeyLog& log = m.taken_keys;
     if (m.keys.empty() || log.front_taken) return;
     TakenKey k{m.keys.front(), TakenBy::wait, 0};
-    const uint64_t tests = m.key_waiting_tests;
     if (by_test) {
-        const uint64_t retraces = m.retrace_starts - log.retraces_at_key;
-        if (retraces > 0 && log.tests_at_retrace + 1 == tests) {
-            // Given at the last retrace start, it is found by this test, the first after it.
-            k.by = TakenBy::frame;
-            k.count = retraces;
-            log.tests_at_key = tests - 1;
-        } else {
-            k.by = TakenBy::poll;
-            k.count = tests - log.tests_at_key;
-            log.tests_at_key = tests;
-        }
-    } else {
-        log.tests_at_key = tests;
+        k.by = TakenBy::poll;
+        k.count = m.key_waiting_tests - log.tests_at_key;
     }
-    log.retraces_at_key = m.retrace_starts;
+    log.tests_at_key = m.key_waiting_tests;
     log.keys[log.taken % kTakenKeysKept] = k;
     log.taken++;
     log.front_taken = 1;
 }
-
-void note_retrace_start(Machine& m) { m.taken_keys.tests_at_retrace = m.key_waiting_tests; }
 
 void note_front_key_left(Machine& m) { m.taken_keys.front_taken = 0; }
 

@@ -3,9 +3,9 @@
 //
 // A small program on its own thread waits for keys, draws (a key test every step) and
 // animates (two retrace starts, then a key test); what it does next depends on each key and
-// on where it found it. A person's keys come from another thread at random moments; the
-// script made of the log is then played by a ScriptPlayer as pcrun plays it, and the program
-// must do exactly what it did.
+// on where it found it. A person's keys come from another thread at random moments, on the
+// real clock; the script made of the log is then played by a ScriptPlayer on the virtual
+// clock as pcrun plays it, and the program must do exactly what it did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +71,7 @@ std::vector<std::string> run_program() {
             }
             default: {  // an animation: two retrace starts a picture, then a key test
                 int frame = 0;
-                for (; frame < 300; ++frame) {
+                for (; frame < 20; ++frame) {
                     wait_for_retrace_start();
                     wait_for_retrace_start();
                     if (!keyboard(0x1100).zero_flag()) break;
@@ -121,7 +121,7 @@ protected:
 
     // The program with a person typing: each key at a random moment.
     std::vector<std::string> live(unsigned seed) {
-        pc::set_display(*m, pc::DisplayKind::none);  // the virtual clock: frames as fast as asked
+        pc::set_frame_clock(*m, pc::FrameClock::real);  // a person's: the real clock
         std::vector<std::string> trace;
         std::thread program([&] { trace = run_program(); });
         std::mt19937 random(seed);
@@ -141,7 +141,7 @@ protected:
         std::string error;
         EXPECT_TRUE(host::parse_key_script(script, steps, error)) << error;
         host::ScriptPlayer player(steps, false);
-        pc::set_display(*m, pc::DisplayKind::none);
+        pc::set_frame_clock(*m, pc::FrameClock::virtual_frames);  // as under pcrun
         std::vector<std::string> trace;
         std::atomic<bool> done{false};
         {

@@ -131,9 +131,9 @@ class LinkTest(unittest.TestCase):
                     self.canvas_becomes(shot, name + " from its link")
         if os.environ.get("PC_LINK_VERBOSE"):
             print("\n".join(scripts), file=sys.stderr)
-        # The sessions took keys during drawings and during an animation.
-        self.assertTrue(any("poll:" in s for s in scripts), scripts)
-        self.assertTrue(any("frame:" in s for s in scripts), scripts)
+        # The sessions took keys during drawings and during an animation (meshview's).
+        self.assertTrue(any("poll:" in s for s in scripts[0::4]), scripts)
+        self.assertTrue(all(s.startswith("poll:") for s in scripts[3::4]), scripts)
 
     def test_a_tour_at_a_pace_takes_its_time_and_a_key_ends_it(self):
         script = "Down Down Down Down"
