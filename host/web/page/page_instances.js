@@ -11,7 +11,7 @@ import { linkInputs } from "./page_link.js";
 import { clearPicture, drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
-import { pc, timing } from "./page_state.js";
+import { instances, pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
 import { moduleOf, setThreads } from "./page_threads.js";
 
@@ -136,6 +136,7 @@ function startInstance(name, argv, image, id, script, run) {
         mod = {
             arguments: argv,
             pcRun: run,
+            pcName: name,
             locateFile: path => moduleUrl(path),
             pcProgramId: id,
             pcScript: script,
@@ -180,6 +181,7 @@ function startInstance(name, argv, image, id, script, run) {
             pc.stack.push(mod);
             mod.wasmBinary = wasm;
             checkExports(await factory(mod));
+            instances.last = mod;
         })().catch(error => {
             if (current(mod)) settle(125, error.message || String(error), true);
         });
