@@ -22,6 +22,7 @@
 #include "host/front_ends.h"
 #include "host/key_script.h"
 #include "host/last_screen.h"
+#include "host/text_import.h"
 #include "host/script_player.h"
 #include "host/web/page_api.h"
 #include "host/web/page_keys.h"
@@ -49,6 +50,8 @@ struct Page {
     std::string end_notes;      // the end notes, taken when the front end closes
     std::string end_last_line;  // the last line of the text the native end prints
     std::string end_reason;
+    host::TextImport import;
+    std::string import_told;
     int rect[4] = {};
     std::string script_rest;
     bool script_ended = false;  // told to the page
@@ -278,5 +281,15 @@ EMSCRIPTEN_KEEPALIVE const int* pc_page_layout(int picture_w, int picture_h, int
     g_page.rect[3] = r.h;
     return g_page.rect;
 }
+
+// A file added to the page, made into the DOS form (host/text_import.h): the bytes at
+// pc_page_import_bytes(), pc_page_import_size() of them, and what was done in words.
+EMSCRIPTEN_KEEPALIVE const char* pc_page_import(const uint8_t* bytes, int size) {
+    g_page.import = host::import_text_file(bytes, size > 0 ? static_cast<size_t>(size) : 0);
+    g_page.import_told = host::describe_import(g_page.import);
+    return g_page.import_told.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_import_bytes() { return g_page.import.bytes.data(); }
+EMSCRIPTEN_KEEPALIVE int pc_page_import_size() { return static_cast<int>(g_page.import.bytes.size()); }
 
 }  // extern "C"
