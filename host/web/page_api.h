@@ -40,7 +40,6 @@ int pc_page_width();
 int pc_page_height();
 const char* pc_page_title();                      // the window's title: program and mode
 int pc_page_text_mode();
-int pc_page_cursor_shown();
 const uint8_t* pc_page_indices(int cursor_on);    // colour indices, for recordings
 const uint8_t* pc_page_palette();                 // RGB triples
 int pc_page_colors();

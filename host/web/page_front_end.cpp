@@ -276,9 +276,6 @@ EMSCRIPTEN_KEEPALIVE int pc_page_width() { return g_page.screen.width; }
 EMSCRIPTEN_KEEPALIVE int pc_page_height() { return g_page.screen.height; }
 EMSCRIPTEN_KEEPALIVE const char* pc_page_title() { return g_page.title.c_str(); }
 EMSCRIPTEN_KEEPALIVE int pc_page_text_mode() { return g_page.screen.text ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE int pc_page_cursor_shown() {
-    return g_page.screen.text && g_page.screen.cursor.visible ? 1 : 0;
-}
 // The last snapshot as colour indices into its palette (for recordings), with the cursor
 // drawn when `cursor_on`.
 EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_indices(int cursor_on) {
