@@ -3,9 +3,9 @@
 //
 // auto: the first front end of the table that can show the machine here (the page in the
 // page's build; natively the window when a graphical display can be reached, else the
-// terminal when standard input and output are terminals), else none. A display that was
-// asked for but cannot open is reported in one line on standard error and the next one down
-// is tried. The clock is chosen apart from the display: a shown machine runs on the real
+// terminal when standard input and output are terminals), else none. A display asked for by
+// name is that one or, said in one line, none at all: the process ends (so does auto at a
+// terminal whose TERM is unknown). The clock is chosen apart from the display: a shown machine runs on the real
 // clock from its first frame, with none frames pass only as the program waits for them.
 //
 // Closing prints the last text screen to standard output after the window or the terminal
@@ -14,6 +14,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -46,37 +47,60 @@ const host::FrontEnd* named(const std::string& name) {
 
 const host::FrontEnd& none() { return host::front_ends().back(); }
 
-bool try_open(Machine& m, const host::FrontEnd& f) { return f.available() && f.open(m); }
+int g_refusal_exit_code = 1;
 
-// The front end asked for by name, else the ones after it in the table.
-const host::FrontEnd& asked_for(Machine& m, const host::FrontEnd& wanted) {
-    const auto table = host::front_ends();
-    for (size_t i = static_cast<size_t>(&wanted - table.data()); i < table.size(); ++i) {
-        const host::FrontEnd& f = table[i];
-        if (f.kind == DisplayKind::none || try_open(m, f)) return f;
-        const host::FrontEnd& next = table[i + 1];
-        say(m, std::string(f.failure) + (next.kind == DisplayKind::none ? "; running without a display"
-                                                                          : "; trying the " + std::string(next.name)));
-    }
-    return none();
+// Nothing is shown where a person expects to see the machine: the reason in one line, and
+// the process ends before anything runs.
+[[noreturn]] void refuse(Machine& m, const std::string& why) {
+    say(m, why);
+    std::fflush(nullptr);
+    std::exit(g_refusal_exit_code);
 }
 
-// auto: a display that is there but fails is worth a word; one that is not there is not.
+std::string unusable(const host::FrontEnd& f) { return f.unusable != nullptr ? f.unusable() : ""; }
+
+// The front end asked for by name, or a refusal saying why it cannot show the machine.
+const host::FrontEnd& asked_for(Machine& m, const host::FrontEnd& f) {
+    if (f.kind == DisplayKind::none) return f;
+    if (f.available()) {
+        if (f.open(m)) return f;
+        refuse(m, f.failure);
+    }
+    const std::string why = unusable(f);
+    refuse(m, std::string(f.failure) + ": " + (why.empty() ? f.absent : why.c_str()));
+}
+
+// auto: the first front end of the table that shows the machine. One that is not there is
+// not worth a word; one that is there but fails, or that is expected and cannot be used (a
+// display named that cannot be reached), is, in the line of the one that shows the machine
+// instead. A person at a terminal that cannot show it (TERM unknown) is told what to try
+// instead of a machine run unseen.
 const host::FrontEnd& first_available(Machine& m) {
     const auto table = host::front_ends();
+    std::string passed;  // why the front ends before the one chosen did not show the machine
+    auto note = [&](const std::string& why) { passed += (passed.empty() ? "" : "; ") + why; };
     for (size_t i = 0; i + 1 < table.size(); ++i) {
         const host::FrontEnd& f = table[i];
-        if (!f.available()) continue;
+        if (!f.available()) {
+            const std::string why = unusable(f);
+            if (why.empty()) continue;
+            if (table[i + 1].kind == DisplayKind::none) refuse(m, passed.empty() ? why : passed + "; " + why);
+            note(why);
+            continue;
+        }
+        // Said before the front end opens: a terminal's screen would cover it.
+        if (!passed.empty()) say(m, passed + "; showing the machine in the " + f.name);
+        passed.clear();
         // A user in a terminal that shows pictures may have meant it.
         const bool pixels_here = f.kind == DisplayKind::window && host::terminal_shows_pixels();
         if (f.open(m)) {
             if (pixels_here) say(m, "showing the machine in a window; PC_DISPLAY=terminal shows it here");
             return f;
         }
-        const host::FrontEnd& next = table[i + 1];
-        say(m, std::string(f.failure) + (next.kind == DisplayKind::none ? "" : "; trying the " + std::string(next.name)));
+        note(f.failure);
     }
-    say(m, "no window or terminal to show the machine; running without a display");
+    say(m, "no window or terminal to show the machine" + (passed.empty() ? std::string() : " (" + passed + ")") +
+               "; running without a display");
     return none();
 }
 
@@ -96,7 +120,8 @@ const host::FrontEnd& choose(Machine& m, const char* wanted) {
 
 }  // namespace
 
-DisplayKind open_front_end(Machine& m, const char* wanted) {
+DisplayKind open_front_end(Machine& m, const char* wanted, int refusal_exit_code) {
+    g_refusal_exit_code = refusal_exit_code;
     // A front end that shows the machine runs it on the real clock from its first frame.
     set_frame_clock(m, FrameClock::real);
     const host::FrontEnd& f = choose(m, wanted);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "pc/model/display.h"
 
@@ -27,6 +28,12 @@ struct FrontEnd {
     bool tells_the_end;
     // What it says on standard error when it was tried and could not start.
     const char* failure;
+    // Why it cannot show the machine where it is expected to (a graphical display named that
+    // cannot be reached, a terminal whose TERM is unknown); "" when it is available or simply
+    // not there. nullptr: never said.
+    std::string (*unusable)();
+    // Why it is not there at all, for a display that was asked for by name.
+    const char* absent;
 };
 
 // Every front end, in the order `auto` tries them (the page, the window, the terminal) and a
@@ -37,11 +44,16 @@ std::span<const FrontEnd> front_ends();
 // graphical display can be reached. open_window starts a thread that shows `m` at the
 // display's rate and feeds it keys; false when it cannot start.
 bool window_available();
+// A display named (DISPLAY, WAYLAND_DISPLAY) that SDL cannot reach: which one, else "".
+std::string window_unusable();
 bool open_window(pc::Machine& m);
 void close_window(pc::Machine& m);  // stops the thread and closes the window
 
 // ncurses in the terminal of standard input and output (host/terminal; host/no_terminal.cpp).
 bool terminal_available();
+// Standard input and output are a terminal whose TERM names no description that can show the
+// machine: what is wrong and what to try, else "".
+std::string terminal_unusable();
 // Whether that terminal shows pictures in pixels (it is asked, with a short wait).
 bool terminal_shows_pixels();
 bool open_terminal(pc::Machine& m);

@@ -5,7 +5,7 @@
 
 namespace pc {
 
-DisplayKind open_front_end(Machine& m, const char*) {
+DisplayKind open_front_end(Machine& m, const char*, int) {
     set_display(m, DisplayKind::none);
     set_frame_clock(m, FrameClock::virtual_frames);
     return DisplayKind::none;

@@ -505,6 +505,15 @@ void prepare_sdl() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Keep the desktop's compositor running while the window is shown.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Only a driver that shows a window on the display named: where that display cannot be
+    // reached, SDL would take one that shows nothing (offscreen) and the window would never
+    // be seen. A driver the user names in SDL_VIDEODRIVER stays theirs.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || chosen[0] == '\0') {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool on_wayland = wayland != nullptr && wayland[0] != '\0';
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, on_wayland ? "wayland,x11" : "x11");
+    }
 }
 
 void* window_thread(void* arg) {
@@ -538,11 +547,27 @@ bool display_named() {
 bool window_available() {
     if (!display_named()) return false;
     if (g_window && g_window->running) return true;
-    prepare_sdl();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    bool ok = SDL_GetNumVideoDisplays() > 0;
-    SDL_Quit();
-    return ok;
+    // Asked once a process: a display that cannot be reached may take a moment to say so.
+    static int reached = -1;
+    if (reached < 0) {
+        prepare_sdl();
+        reached = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GetNumVideoDisplays() > 0 ? 1 : 0;
+        SDL_Quit();
+    }
+    return reached == 1;
+}
+
+std::string window_unusable() {
+    if (!display_named() || window_available()) return "";
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || value[0] == '\0') continue;
+        if (!named.empty()) named += " nor ";
+        named += std::string(variable) + "=" + value;
+    }
+    return named.find(" nor ") != std::string::npos ? "neither " + named + " can be reached"
+                                                    : named + " cannot be reached";
 }
 
 bool open_window(pc::Machine& m) {

@@ -14,9 +14,11 @@ namespace pc {
 // Chooses a display for `wanted` (a name of the table, or auto when nullptr/"auto"), starts
 // showing `m` and feeding it keys (natively in a thread of this process, in the page at the
 // program's waits), and chooses the clock (real when shown, virtual with none). Returns the
-// display in use. On a failure of the wanted display it says so on standard error and falls
-// back.
-DisplayKind open_front_end(Machine& m, const char* wanted);
+// display in use. Where the display asked for cannot show the machine, or auto finds the
+// user at a terminal that cannot (TERM unknown), it says why in one line on standard error
+// and ends the process with `refusal_exit_code`: nothing runs unseen where a person expects
+// to see it.
+DisplayKind open_front_end(Machine& m, const char* wanted, int refusal_exit_code = 1);
 // A program that joins a machine another program opened the front end for (a child program,
 // or one started by pcrun), shown by `shown`: the front end learns of it where it runs in the
 // program's own thread (the page); natively nothing is done.
