@@ -127,7 +127,10 @@ on("picture", ({ mod }) => {
     if (mod !== top() || !mod._pc_page_text_rows) return;
     showRows(mod);
 });
-new ResizeObserver(place).observe(canvas);
+// The canvas moves with the stage around it too (a header that folds, a key bar beside it).
+const resized = new ResizeObserver(place);
+resized.observe(canvas);
+if (canvas.parentElement) resized.observe(canvas.parentElement);
 window.addEventListener("resize", place);
 
 // A click that selects nothing gives the keyboard back to the picture.
