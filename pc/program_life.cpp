@@ -140,6 +140,13 @@ void start(int argc, char** argv, const char* name, const char* usage) {
         open_front_end(*m, std::getenv("PC_DISPLAY"));
         p.owns_front_end = true;
         os::run_beside(watch_for_quit, m);
+    } else {
+        DisplayKind shown;
+        {
+            MachineLock lock(*m);
+            shown = m->display;
+        }
+        join_front_end(*m, shown);
     }
     join_program_list(*m, p);
     p.started = true;

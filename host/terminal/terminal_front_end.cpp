@@ -17,7 +17,6 @@
 #include "host/front_ends.h"
 #include "host/terminal/terminal_restore.h"
 #include "host/terminal/terminal_state.h"
-#include "pc/model/machine.h"
 
 namespace host {
 namespace {
@@ -50,9 +49,7 @@ void update_screen(Terminal& t) {
     }
     // Never a wait without a bound: a program stopped while it holds the lock must not keep
     // the keys (Ctrl-C three times) from being read.
-    if (!pc::lock_machine_within(*t.m, kLockWaitMs)) return;
-    pc::take_snapshot_locked(*t.m, s);
-    pc::unlock_machine(*t.m);
+    if (!pc::take_snapshot_within(*t.m, s, kLockWaitMs)) return;
     if (s.changed || t.full) {
         if (s.text) {
             draw_text(t, s);

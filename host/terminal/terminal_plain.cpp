@@ -14,7 +14,6 @@
 #include "host/screen_text.h"
 #include "host/terminal/terminal_state.h"
 #include "host/utf8.h"
-#include "pc/model/machine.h"
 
 namespace host {
 namespace {
@@ -163,10 +162,8 @@ void update_plain(Terminal& t, bool now_or_never) {
     }
     if (!t.plain_pending) return;
     if (!now_or_never && now - t.plain_changed < kSettle && now - t.plain_since < kLongest) return;
-    if (!pc::lock_machine_within(*t.m, kLockWaitMs)) return;
     pc::Screen& s = *t.snapshot;
-    pc::take_snapshot_locked(*t.m, s);
-    pc::unlock_machine(*t.m);
+    if (!pc::take_snapshot_within(*t.m, s, kLockWaitMs)) return;
     t.plain_pending = false;
     t.plain_generation = s.generation;
     write_plain(t, s);

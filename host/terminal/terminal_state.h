@@ -82,6 +82,7 @@ struct Terminal {
     int small_columns = 0, small_rows = 0;
     uint8_t cells[kTextBytes] = {};
     int first_row = 0;       // text mode: the first of the 25 rows in view
+    int text_left = 0, text_top = 0;  // text mode: where the screen's top-left cell stands
     pc::Screen* snapshot = nullptr;  // the machine's screen as last taken (on the heap: 1 MB)
     std::unique_ptr<SymbolPicture> symbols;
     std::vector<SymbolCell> picture, shown_picture;

@@ -51,6 +51,9 @@ const char* pc_page_script_rest();                // the key script's steps not 
 void pc_page_script_resume(const char* text);     // what a child left of them
 const char* pc_page_end_reason(int exit_code);    // why the run ended, as the native end says
 const int* pc_page_layout(int picture_w, int picture_h, int room_w, int room_h, int integer);
+const char* pc_page_import(const uint8_t* bytes, int size);  // a file made DOS's; what was done
+const uint8_t* pc_page_import_bytes();            // and its bytes
+int pc_page_import_size();
 const char* pc_page_text_rows();                  // text modes: the 25 rows shown, UTF-8, "\n" between
 const uint8_t* pc_page_cells();                   // text modes: the cells, kPageCellBytes
 const char* pc_page_news(const uint8_t* before, int before_text);  // rows a key brought, "\n" between

@@ -40,7 +40,6 @@
 #include "host/window/window_x11_title.h"
 #include "pc/os/clock.h"
 #include "pc/model/display.h"
-#include "pc/model/machine.h"
 #include "pc/model/quoted_text.h"
 #include "pc/model/render.h"
 
@@ -127,9 +126,7 @@ void say(const Window& w, const std::string& text) {
 
 // The machine's screen into `s`, unless the lock stays taken for longer than kLockWaitMs.
 bool snapshot(Window& w, pc::Screen& s) {
-    if (!pc::lock_machine_within(*w.m, kLockWaitMs)) return false;
-    pc::take_snapshot_locked(*w.m, s);
-    pc::unlock_machine(*w.m);
+    if (!pc::take_snapshot_within(*w.m, s, kLockWaitMs)) return false;
     if (&s == &w.screen_state && !w.bells_known) {
         w.bells_seen = s.bells;
         w.bells_known = true;
@@ -343,12 +340,12 @@ void toggle_recording(Window& w) {
 // with a beep, as on a PC.
 void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) w.queued.push_back(words.word[i]);
-    if (w.queued.empty() || !pc::lock_machine_within(*w.m, kLockWaitMs)) return;
-    bool lost = false;
-    for (const uint16_t word : w.queued) lost = !pc::push_key_locked(*w.m, word) || lost;
-    pc::unlock_machine(*w.m);
+    if (w.queued.empty()) return;
+    const std::vector<uint16_t> queued(w.queued.begin(), w.queued.end());
+    const int taken = pc::push_keys_within(*w.m, queued.data(), static_cast<int>(queued.size()), kLockWaitMs);
+    if (taken < 0) return;
     w.queued.clear();
-    if (lost) ring_bell();
+    if (taken < static_cast<int>(queued.size())) ring_bell();
 }
 
 void user_closed(Window& w) {
@@ -508,6 +505,15 @@ void prepare_sdl() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Keep the desktop's compositor running while the window is shown.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Only a driver that shows a window on the display named: where that display cannot be
+    // reached, SDL would take one that shows nothing (offscreen) and the window would never
+    // be seen. A driver the user names in SDL_VIDEODRIVER stays theirs.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || chosen[0] == '\0') {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool on_wayland = wayland != nullptr && wayland[0] != '\0';
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, on_wayland ? "wayland,x11" : "x11");
+    }
 }
 
 void* window_thread(void* arg) {
@@ -541,11 +547,27 @@ bool display_named() {
 bool window_available() {
     if (!display_named()) return false;
     if (g_window && g_window->running) return true;
-    prepare_sdl();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    bool ok = SDL_GetNumVideoDisplays() > 0;
-    SDL_Quit();
-    return ok;
+    // Asked once a process: a display that cannot be reached may take a moment to say so.
+    static int reached = -1;
+    if (reached < 0) {
+        prepare_sdl();
+        reached = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GetNumVideoDisplays() > 0 ? 1 : 0;
+        SDL_Quit();
+    }
+    return reached == 1;
+}
+
+std::string window_unusable() {
+    if (!display_named() || window_available()) return "";
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || value[0] == '\0') continue;
+        if (!named.empty()) named += " nor ";
+        named += std::string(variable) + "=" + value;
+    }
+    return named.find(" nor ") != std::string::npos ? "neither " + named + " can be reached"
+                                                    : named + " cannot be reached";
 }
 
 bool open_window(pc::Machine& m) {

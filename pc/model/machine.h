@@ -158,6 +158,7 @@ struct Machine {
     KeyRing keys;
     uint8_t bios_keyboard_flags_96;   // 0040h:0096h; bit 4 = enhanced keyboard
     uint64_t key_waiting_tests;       // every "is a key waiting?" asked of the BIOS
+    uint64_t key_test_pauses;         // of those, the ones that paused (a program spinning)
 
     // --- processor ---
     CpuModel cpu;

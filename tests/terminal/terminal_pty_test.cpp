@@ -331,7 +331,7 @@ TEST(TerminalOnPty, TheEndLeavesTheAlternateScreenOnceAndMovesNothingAfter) {
         ASSERT_TRUE(term.wait_for([](const std::string& o) { return o.find("PODSTAWY") != std::string::npos; }, 20s));
         term.write("\x1b");
         ASSERT_EQ(term.wait_for_end(10s), 0);
-        std::this_thread::sleep_for(100ms);  // the last bytes read
+        ASSERT_TRUE(term.wait_for_closed(10s)) << "the last bytes read";
         const std::string out = term.output();
         const size_t leave = out.find(kLeaveScreen);
         ASSERT_NE(leave, std::string::npos);

@@ -7,6 +7,7 @@ Each test plays a key script in the page (&keys=) or types it through DevTools i
 and compares the pixels with what pcrun --display none shows of the same script.
 """
 import base64
+import json
 import os
 import subprocess
 import sys
@@ -102,6 +103,18 @@ AREA_COMPARE = r"""
     return {width: W, height: H, mean: sum / n, worst};
 })
 """
+
+
+def dos_text(text):
+    """`text` in the DOS code page (pc/model/codepage.tsv: byte, U+code point, name)."""
+    table = {}
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pc", "model", "codepage.tsv"),
+              encoding="utf-8") as f:
+        for line in f:
+            fields = line.split("\t")
+            if len(fields) >= 2 and fields[1].startswith("U+"):
+                table.setdefault(chr(int(fields[1][2:], 16)), int(fields[0], 16))
+    return bytes(ord(c) if c < "\x80" else table[c] for c in text)
 
 
 def pcrun_shots(program, args, script, folder):
@@ -350,19 +363,100 @@ class PageTest(unittest.TestCase):
             p.dispatchEvent(new Event('change', {bubbles: true}));
         })()""")
         self.assertEqual(self.focused(), "screen")
-        for button in ("#shot", "#fullscreen", "#fullscreen"):
+        for button in ("#shot", "#sound", "#sound", "#fullscreen"):
             self.click(button)
             self.assertEqual(self.focused(), "screen", button)
+        # Full screen shows the picture alone (no header, no key bar with a mouse).
+        self.browser.wait_for("document.fullscreenElement")
+        self.assertEqual(self.browser.evaluate(
+            "[...document.querySelectorAll('header, #keybar')].map(e => getComputedStyle(e).display)"), ["none", "none"])
+        self.browser.evaluate("document.exitFullscreen()", await_promise=True)
         # Ctrl-F12 leaves the picture; Tab walks the controls, Add file among them.
         self.key("F12", modifiers=2)
         self.assertEqual(self.focused(), "program")
         walked = []
-        for _ in range(5):
+        for _ in range(4):
             self.key("Tab")
             walked.append(self.focused())
-        self.assertEqual(walked, ["file", "args", "run", "add-file", "shot"])
+        self.assertEqual(walked, ["file", "args", "run", "add-file"])
         self.key("Escape")
         self.assertEqual(self.focused(), "screen")
+
+    def test_shots_and_recordings_are_named_and_counted_as_the_windows(self):
+        self.open("kalderon")
+        self.browser.evaluate("localStorage.clear()")
+        downloads = self.browser.downloads
+
+        def saved(name):
+            self.browser.wait_for("document.getElementById('status').textContent.includes(%r)" % (name + " saved"),
+                                  what="the status of " + name)
+            deadline = time.monotonic() + 10
+            while not os.path.exists(os.path.join(downloads, name)) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertTrue(os.path.exists(os.path.join(downloads, name)), name + " in the test's downloads")
+
+        self.key("F12")
+        saved("kalderon-001.png")
+        self.click("#record")
+        self.assertEqual(self.browser.evaluate("document.getElementById('record').textContent"), "Stop")
+        self.key("F4")
+        self.click("#record")
+        self.assertEqual(self.browser.evaluate("document.getElementById('record').textContent"), "Record")
+        saved("kalderon-001.gif")
+        self.click("#shot")
+        saved("kalderon-002.png")
+        # The numbers are kept across visits; a shot of lektor under the menu is lektor's.
+        self.open("kalderon")
+        self.key("F12")
+        saved("kalderon-003.png")
+        self.open("tutormenu", keys="Down Down Enter")
+        self.browser.wait_for("pc.scriptDone && pc.stack.length === 2 && pc.frames > 0", what="lektor under the menu")
+        self.key("F12")
+        saved("lektor-001.png")
+
+    def test_the_bell_sounds_once_the_page_may_and_not_when_muted(self):
+        self.open("kalderon", keys="F4")
+        self.browser.evaluate("localStorage.removeItem('pc.muted')")
+        self.browser.wait_for("pc.sound.rung >= 1", what="the beep at the drawing's end")
+        self.assertEqual(self.browser.evaluate("pc.sound.sounded"), 0)  # no gesture yet: silent
+        self.open("kalderon")
+        self.click("#screen")  # a gesture: sound may start
+        self.browser.wait_for("pc.frames > 0")
+        self.key("F4")
+        self.browser.wait_for("pc.sound.sounded >= 1", what="a beep through Web Audio")
+        # Muted, and still muted after a reload.
+        self.click("#sound")
+        self.assertEqual(self.browser.evaluate("document.getElementById('sound').getAttribute('aria-pressed')"), "true")
+        self.open("kalderon")
+        self.assertTrue(self.browser.evaluate("pc.sound.muted"))
+        self.click("#screen")
+        self.key("F4")
+        self.browser.wait_for("pc.sound.rung >= 1")
+        self.assertEqual(self.browser.evaluate("pc.sound.sounded"), 0)
+        self.browser.evaluate("localStorage.removeItem('pc.muted')")
+
+    def test_the_landing_names_the_programs_and_starts_each(self):
+        self.open("kalderon")
+        self.assertIn("Mandelbrot", self.browser.evaluate("document.getElementById('intro').textContent"))
+        icon = self.browser.evaluate("""(async () => {
+            const r = await fetch(document.querySelector('link[rel=icon]').href);
+            return [r.status, r.headers.get('Content-Type')];
+        })()""", await_promise=True)
+        self.assertEqual(icon[0], 200)
+        links = self.browser.evaluate("[...document.querySelectorAll('#intro nav a')].map(a => a.textContent)")
+        self.assertEqual(len(links), 5)
+        pcrun_shots("kalderon", [], "F4 PgUp PgUp PgUp Left Left Up Enter shot:%s" % self.shot("tour"), self.folder)
+        for i, program in enumerate(["kalderon", "meshview", "lektor", "tutormenu", "kalderon"]):
+            runs = self.browser.evaluate("pc.runs")
+            self.browser.evaluate("document.querySelectorAll('#intro nav a')[%d].click()" % i)
+            self.browser.wait_for("pc.runs === %d && pc.program === %r && pc.frames > 0" % (runs + 1, program))
+            self.assertEqual(self.focused(), "screen")
+        self.assert_canvas_becomes(self.shot("tour"))
+        # Hidden, it stays hidden at the next visit.
+        self.click("#intro-hide")
+        self.open("kalderon")
+        self.assertTrue(self.browser.evaluate("document.getElementById('intro').hidden"))
+        self.browser.evaluate("localStorage.removeItem('pc.intro')")
 
     def test_kernels_match_the_plain_loop(self):
         self.browser.navigate(self.base + "bench/page_bench.html?check")
@@ -428,6 +522,10 @@ class PageTest(unittest.TestCase):
         by more than 127 at its place."""
         pcrun_shots("kalderon", [], "C-F7 PgUp PgUp Tab shot:%s" % self.shot("big"), self.folder)
         pcrun_shots("lektor", ["text03.tp"], "shot:%s" % self.shot("text"), self.folder)
+        # The room of a returning visitor, who has hidden the introduction.
+        self.open("kalderon")
+        self.browser.evaluate("localStorage.setItem('pc.intro', 'hidden')")
+        self.addCleanup(self.browser.evaluate, "localStorage.removeItem('pc.intro')")
         cases = [(1280, 800, 1, "kalderon", "C-F7 PgUp PgUp Tab", "big", (904, 678)),
                  (960, 720, 1, "kalderon", "C-F7 PgUp PgUp Tab", "big", (797, 598)),
                  (1280, 800, 2, "kalderon", "C-F7 PgUp PgUp Tab", "big", (1808, 1356)),
@@ -475,6 +573,60 @@ class PageTest(unittest.TestCase):
         self.browser.evaluate("document.querySelector('#status button').click()")
         self.browser.wait_for("pc.program === 'meshview'")
         self.browser.wait_for("document.title.includes('640')", what="the wire frame")
+
+    def drop(self, files):
+        """Drops {name: bytes} on the page at once."""
+        self.browser.evaluate("""((files) => {
+            const t = new DataTransfer();
+            for (const [name, text] of Object.entries(files))
+                t.items.add(new File([Uint8Array.from(atob(text), c => c.charCodeAt(0))], name));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, bubbles: true, cancelable: true}));
+        })(%s)""" % json.dumps({n: base64.b64encode(b).decode() for n, b in files.items()}))
+
+    def folder_bytes(self, name):
+        return base64.b64decode(self.browser.evaluate("""(() => {
+            const b = pc.folder.get(%r);
+            let t = "";
+            for (let i = 0; i < b.length; i += 8192) t += String.fromCharCode(...b.subarray(i, i + 8192));
+            return btoa(t);
+        })()""" % name))
+
+    def test_own_files_last_and_arrive_in_the_dos_form(self):
+        self.addCleanup(self.browser.evaluate, "indexedDB.deleteDatabase('pc-page'), 0")
+        with open(os.path.join(NATIVE_BIN, "pyramid.asc"), "rb") as f:
+            mesh = f.read()
+        polish = "Zażółć gęślą jaźń\nŁódź\n".encode()
+        binary = bytes(range(256)) + b"\n\r\n"
+        self.open("lektor", file="text01.tp")
+        # A highlight while dragging over the page.
+        self.browser.evaluate("document.dispatchEvent(new DragEvent('dragenter', {bubbles: true}))")
+        self.assertTrue(self.browser.evaluate("document.body.classList.contains('dragging')"))
+        self.drop({"linux.txt": polish, "mac.asc": mesh.replace(b"\r\n", b"\r"), "bin.dat": binary})
+        self.assertFalse(self.browser.evaluate("document.body.classList.contains('dragging')"))
+        self.browser.wait_for("document.getElementById('status').textContent.includes('3 files')", what="the three files")
+        status = self.status()
+        self.assertIn("linux.txt: its line ends became CR LF; its UTF-8 became the DOS code page", status)
+        self.assertIn("mac.asc: its line ends became CR LF", status)
+        self.assertNotIn("bin.dat:", status)
+        self.assertEqual(self.folder_bytes("linux.txt"), dos_text("Zażółć gęślą jaźń\r\nŁódź\r\n"))
+        self.assertEqual(self.folder_bytes("mac.asc"), mesh)
+        self.assertEqual(self.folder_bytes("bin.dat"), binary)
+        self.assertEqual(self.browser.evaluate("document.querySelectorAll('#status button').length"), 3)
+
+        # After a reload: kept, listed with Remove; the mesh with Mac line ends draws as pcrun's.
+        script = "frame:41 shot:%s poll:1 Esc" % self.shot("mesh")
+        pcrun_shots("meshview", ["pyramid.asc"], script, self.folder)
+        self.open("meshview", file="mac.asc", keys=script)
+        self.browser.wait_for("pc.shots[%r]" % self.shot("mesh"), what="the mesh's shot")
+        self.assert_same(self.shot("mesh"), self.shot("mesh"))
+        listed = self.browser.evaluate("[...document.querySelectorAll('#folder-list li')].map(li => li.textContent)")
+        for name in ("bin.datRemove", "linux.txtRemove", "mac.ascRemove", "torus.asc(sample)"):
+            self.assertIn(name.replace("Remove", " Remove").replace("(sample)", " (sample)"), listed)
+        self.browser.evaluate("document.querySelector('#folder-list button[aria-label=\"Remove bin.dat\"]').click()")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('bin.dat is gone')")
+        self.open("lektor", file="linux.txt")
+        self.browser.wait_for("pc.folder.has('linux.txt')")
+        self.assertFalse(self.browser.evaluate("pc.folder.has('bin.dat')"))
 
     def test_program_end_is_told_and_offers_another_run(self):
         self.open("lektor", file="text03.tp", keys="Esc")

@@ -54,3 +54,13 @@ document.getElementById("chooser").addEventListener("submit", e => {
 
 // A program chosen from the list: the keyboard goes back to the picture (Run starts it).
 document.getElementById("program").addEventListener("change", focusPicture);
+
+// The introduction's links start their program here, without loading the page again.
+for (const a of document.querySelectorAll("#intro nav a")) {
+    a.addEventListener("click", e => {
+        e.preventDefault();
+        history.replaceState(null, "", a.getAttribute("href"));
+        startFromUrl();
+        focusPicture();
+    });
+}

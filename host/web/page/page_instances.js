@@ -10,7 +10,7 @@ import { ensureFilesFor } from "./page_folder.js";
 import { clearPicture, drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
-import { pc, timing } from "./page_state.js";
+import { instances, pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
 import { moduleOf, setThreads } from "./page_threads.js";
 
@@ -135,6 +135,7 @@ function startInstance(name, argv, image, id, script, run) {
         mod = {
             arguments: argv,
             pcRun: run,
+            pcName: name,
             locateFile: path => moduleUrl(path),
             pcProgramId: id,
             pcScript: script,
@@ -178,6 +179,7 @@ function startInstance(name, argv, image, id, script, run) {
             pc.stack.push(mod);
             mod.wasmBinary = wasm;
             checkExports(await factory(mod));
+            instances.last = mod;
         })().catch(error => {
             if (current(mod)) settle(125, error.message || String(error), true);
         });

@@ -15,6 +15,7 @@ import { preload } from "./page_instances.js";
 import "./page_keybar.js";
 import "./page_keyboard.js";
 import { focusPicture, startPicture } from "./page_picture.js";
+import "./page_sound.js";
 import { pc } from "./page_state.js";
 import "./page_text.js";
 import "./pc_offline.js";
