@@ -40,7 +40,6 @@ int pc_page_width();
 int pc_page_height();
 const char* pc_page_title();                      // the window's title: program and mode
 int pc_page_text_mode();
-int pc_page_cursor_shown();
 const uint8_t* pc_page_indices(int cursor_on);    // colour indices, for recordings
 const uint8_t* pc_page_palette();                 // RGB triples
 int pc_page_colors();
@@ -72,6 +71,9 @@ inline constexpr const char* kPageModuleInputs[] = {
     "pcFile",              // (file, bytes): a shot: .json or .pgm of the key script
     "pcScriptEnded",       // () the key script has run out; the keyboard is the person's
     "pcSay",               // (text) a line for the page's status
+    "pcKeysKnown",         // () -> how many keys the programs took that the page was told of
+    "pcKeysTaken",         // (steps, total, lost): the keys taken since, as key-script steps
+    "pcPace",              // ms of real time before each key of the script a program waits for
 };
 
 // What the module sets on itself for the page (Module.NAME).

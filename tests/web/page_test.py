@@ -435,6 +435,29 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("pc.sound.sounded"), 0)
         self.browser.evaluate("localStorage.removeItem('pc.muted')")
 
+    def test_the_landing_names_the_programs_and_starts_each(self):
+        self.open("kalderon")
+        self.assertIn("Mandelbrot", self.browser.evaluate("document.getElementById('intro').textContent"))
+        icon = self.browser.evaluate("""(async () => {
+            const r = await fetch(document.querySelector('link[rel=icon]').href);
+            return [r.status, r.headers.get('Content-Type')];
+        })()""", await_promise=True)
+        self.assertEqual(icon[0], 200)
+        links = self.browser.evaluate("[...document.querySelectorAll('#intro nav a')].map(a => a.textContent)")
+        self.assertEqual(len(links), 5)
+        pcrun_shots("kalderon", [], "F4 PgUp PgUp PgUp Left Left Up Enter shot:%s" % self.shot("tour"), self.folder)
+        for i, program in enumerate(["kalderon", "meshview", "lektor", "tutormenu", "kalderon"]):
+            runs = self.browser.evaluate("pc.runs")
+            self.browser.evaluate("document.querySelectorAll('#intro nav a')[%d].click()" % i)
+            self.browser.wait_for("pc.runs === %d && pc.program === %r && pc.frames > 0" % (runs + 1, program))
+            self.assertEqual(self.focused(), "screen")
+        self.assert_canvas_becomes(self.shot("tour"))
+        # Hidden, it stays hidden at the next visit.
+        self.click("#intro-hide")
+        self.open("kalderon")
+        self.assertTrue(self.browser.evaluate("document.getElementById('intro').hidden"))
+        self.browser.evaluate("localStorage.removeItem('pc.intro')")
+
     def test_kernels_match_the_plain_loop(self):
         self.browser.navigate(self.base + "bench/page_bench.html?check")
         self.browser.wait_for("window.results", timeout=60, what="the kernels' counts")
@@ -499,6 +522,10 @@ class PageTest(unittest.TestCase):
         by more than 127 at its place."""
         pcrun_shots("kalderon", [], "C-F7 PgUp PgUp Tab shot:%s" % self.shot("big"), self.folder)
         pcrun_shots("lektor", ["text03.tp"], "shot:%s" % self.shot("text"), self.folder)
+        # The room of a returning visitor, who has hidden the introduction.
+        self.open("kalderon")
+        self.browser.evaluate("localStorage.setItem('pc.intro', 'hidden')")
+        self.addCleanup(self.browser.evaluate, "localStorage.removeItem('pc.intro')")
         cases = [(1280, 800, 1, "kalderon", "C-F7 PgUp PgUp Tab", "big", (904, 678)),
                  (960, 720, 1, "kalderon", "C-F7 PgUp PgUp Tab", "big", (797, 598)),
                  (1280, 800, 2, "kalderon", "C-F7 PgUp PgUp Tab", "big", (1808, 1356)),

@@ -7,6 +7,7 @@
 import { EXPORTS } from "./page_api.js";
 import { emit } from "./page_events.js";
 import { ensureFilesFor } from "./page_folder.js";
+import { linkInputs } from "./page_link.js";
 import { clearPicture, drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
@@ -84,9 +85,10 @@ function loadProgram(program) {
     return programs.get(name);
 }
 
-// Starts fetching a program's module before it is needed (its failure is told by the run).
+// Starts fetching a program's module before it is needed. A failure here is told by the run
+// that waits for the module (the load is tried again for it), so it is only noted.
 export function preload(name) {
-    loadProgram(name).catch(() => {});
+    loadProgram(name).catch(e => console.info("preloading " + name + ": " + (e.message || e)));
 }
 
 // Calls an export with strings, passed as UTF-8 in the instance's memory.
@@ -159,6 +161,7 @@ function startInstance(name, argv, image, id, script, run) {
             print: text => console.log(name + ": " + text),
             printErr: text => console.warn(name + ": " + text),
         };
+        Object.assign(mod, linkInputs(mod));  // the keys taken, for the page's address
         const told = (file, size, total) => {
             if (!current(mod)) return;
             say("loading " + file + ": " + Math.round(size / 1024) + " KB" +
@@ -182,6 +185,7 @@ function startInstance(name, argv, image, id, script, run) {
             instances.last = mod;
         })().catch(error => {
             if (current(mod)) settle(125, error.message || String(error), true);
+            else console.warn(name + ", of a run the page has left: " + (error.message || error));
         });
     });
 }
