@@ -127,6 +127,10 @@ pc_page_test(kalderon kalderon kernels)
 pc_page_test(meshview meshview)
 pc_page_test(texts lektor tutormenu json_and_pgm)
 pc_page_test(input typed key_bar browser_keys program_end title recording screenshot bad_link held_keys dropped)
+pc_page_test(loading reasons fails_to_load slow_link)
+pc_page_test(picture scaling keyboard_goes_back landing)
+pc_page_test(capture named_and_counted bell_sounds)
+pc_page_test(files own_files)
 
 # The page installed and offline, on phones, and its links (tests/web/*_test.py of their own).
 function(pc_web_test name script)
@@ -135,5 +139,6 @@ function(pc_web_test name script)
   set_tests_properties(page_${name} PROPERTIES TIMEOUT 240)
 endfunction()
 pc_web_test(offline offline_test.py)
+pc_web_test(text_layer text_layer_test.py)
 # kalderon with threads, cross-origin isolated by the test's own server.
 pc_web_test(threads threads_test.py)

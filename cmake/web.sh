@@ -1,8 +1,9 @@
 # The page's build (sourced by ./run and ./test after packages.sh): the programs compiled by
 # Emscripten into build-web/site/, with the glyph tables made by the native build's make_font.
 PC_WEB_PACKAGES="emscripten python3"
-# The page's tests: headless Chromium through its DevTools protocol, from Python.
-PC_WEB_TEST_PACKAGES="chromium python3-websocket"
+# The page's tests: headless Chromium through its DevTools protocol, from Python, and the text
+# layer's font (DejaVu Sans Mono: every character of the code page at one width).
+PC_WEB_TEST_PACKAGES="chromium python3-websocket fonts-dejavu-core"
 
 pc_build_web() {
     pc_install_missing $PC_BUILD_PACKAGES $PC_WEB_PACKAGES || return 1

@@ -4,6 +4,8 @@
 namespace host {
 
 bool terminal_available() { return false; }
+std::string terminal_unusable() { return ""; }
+bool terminal_shows_pixels() { return false; }
 bool open_terminal(pc::Machine&) { return false; }
 void close_terminal(pc::Machine&) {}
 bool terminal_wrote_last_screen() { return false; }

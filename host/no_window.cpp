@@ -4,6 +4,7 @@
 namespace host {
 
 bool window_available() { return false; }
+std::string window_unusable() { return ""; }
 bool open_window(pc::Machine&) { return false; }
 void close_window(pc::Machine&) {}
 

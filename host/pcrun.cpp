@@ -349,7 +349,7 @@ int main(int argc, char** argv) {
     // Before the front end: its terminal handlers pass these signals on to pcrun's.
     host::catch_ending_signals(m);
 
-    const pc::DisplayKind display = pc::open_front_end(m, o.display.c_str());
+    const pc::DisplayKind display = pc::open_front_end(m, o.display.c_str(), host::kCannotStart);
     const bool shown = display != pc::DisplayKind::none;
     host::ScriptPlayer player(o.steps, shown);
     {

@@ -4,13 +4,25 @@
 #include <set>
 
 #include "host/screen_text.h"
+#include "host/utf8.h"
 
 namespace host {
 namespace {
 
-std::string strip_front(const std::string& row) {
-    const size_t first = row.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : row.substr(first);
+// A blank, or a piece of a frame: box drawing and blocks.
+bool frame_or_blank(char32_t c) { return c == U' ' || c == U'\u00A0' || (c >= 0x2500 && c <= 0x259F); }
+
+// The row as it is told: without the blanks and the frame at its ends ("║ Koniec ║" is
+// "Koniec").
+std::string told_row(const pc::Screen& s, int row) {
+    const uint8_t* cells = s.cells[row];
+    auto at = [&](int col) { return shown_character(cells[col * 2], cells[col * 2 + 1]); };
+    int first = 0, end = pc::kTextColumns;
+    while (first < end && frame_or_blank(at(first))) ++first;
+    while (end > first && frame_or_blank(at(end - 1))) --end;
+    std::string out;
+    for (int col = first; col < end; ++col) append_utf8(out, at(col));
+    return out;
 }
 
 // A cell's colour as the eye tells it: a blank shows only its background.
@@ -54,13 +66,14 @@ std::vector<std::string> screen_news(const pc::Screen& before, const pc::Screen&
     if (!after.text) return news;
     std::set<std::string> seen;
     if (before.text) {
-        for (int row = 0; row < pc::kTextRows; ++row) seen.insert(strip_front(trimmed_text_row(before, row)));
+        for (int row = 0; row < pc::kTextRows; ++row) seen.insert(told_row(before, row));
     }
     for (int row = 0; row < pc::kTextRows && static_cast<int>(news.size()) < kMaxNewsRows; ++row) {
-        const std::string text = trimmed_text_row(after, row);
-        const std::string told = strip_front(text);
+        const std::string told = told_row(after, row);
         if (told.empty()) continue;
-        if (seen.count(told) == 0 || newly_highlighted(before, after, row, text)) news.push_back(told);
+        if (seen.count(told) == 0 || newly_highlighted(before, after, row, trimmed_text_row(after, row))) {
+            news.push_back(told);
+        }
     }
     return news;
 }
@@ -70,7 +83,7 @@ std::vector<std::string> highlight_news(const pc::Screen& before, const pc::Scre
     if (!after.text || !before.text || !same_text(before, after)) return news;
     for (int row = 0; row < pc::kTextRows && static_cast<int>(news.size()) < kMaxNewsRows; ++row) {
         const std::string text = trimmed_text_row(after, row);
-        if (!strip_front(text).empty() && newly_highlighted(before, after, row, text)) news.push_back(text);
+        if (!told_row(after, row).empty() && newly_highlighted(before, after, row, text)) news.push_back(text);
     }
     return news;
 }

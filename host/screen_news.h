@@ -12,11 +12,12 @@ namespace host {
 // At most this many rows are told at once: a whole new screen reads as its first rows.
 constexpr int kMaxNewsRows = 20;
 
-// The rows of `after` that were not on `before`, in order, each without the blanks at its
-// ends: a row whose text was on no row of `before` (a line scrolled in, a new screen), and a
+// The rows of `after` that were not on `before`, in order, each without the blanks and the
+// frame (box drawing, blocks) at its ends: a row whose text was on no row of `before` (a line scrolled in, a new screen), and a
 // row whose text stayed but whose colours changed, when it now holds a colour found on no
 // other row (a menu's highlight moved onto it; the row it left, back in the common colour,
-// is not told). Empty rows are never told; a graphics screen has none.
+// is not told). Rows of nothing but blanks and frame are never told; a graphics screen has
+// none.
 std::vector<std::string> screen_news(const pc::Screen& before, const pc::Screen& after);
 
 // The rows of `after` that changed only in colour and now hold a colour found on no other

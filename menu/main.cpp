@@ -2,6 +2,7 @@
 #include "menu/menu_items.h"
 #include "menu/menu_screen.h"
 #include "menu/start_viewer.h"
+#include "menu/usage.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/session.h"
@@ -35,7 +36,7 @@ void park_cursor() {
 
 int main(int argc, char** argv) {
     using namespace tutormenu;
-    pc::start(argc, argv, "tutormenu");
+    pc::start(argc, argv, "tutormenu", kUsage);
 
     draw_menu();
     selected_item = 1;

@@ -6,6 +6,7 @@
 #include "meshview/mesh.h"
 #include "meshview/mesh_reader.h"
 #include "meshview/turning.h"
+#include "meshview/usage.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/graph.h"
@@ -57,7 +58,7 @@ void show_counts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    pc::start(argc, argv, "meshview");
+    pc::start(argc, argv, "meshview", meshview::kUsage);
 
     const char* name = pc::dos_argument(1);
     if (name[0] == '\0') {

@@ -1,9 +1,9 @@
 // The keyboard BIOS, interrupt 16h, and its type-ahead buffer.
-#include <chrono>
 #include <cstdint>
 
 #include "pc/bios.h"
 #include "pc/model/machine.h"
+#include "pc/os/os.h"
 #include "pc/runner_reports.h"
 
 namespace pc {
@@ -47,7 +47,7 @@ uint16_t wait_and_take(Machine& m, bool enhanced) {
 class PollPacing {
 public:
     static constexpr int kSpinningTests = 32;           // idle tests in a row before a pause
-    static constexpr auto kIdleGap = std::chrono::microseconds(20);
+    static constexpr uint64_t kIdleGapNs = 20'000;
     static constexpr int kPauseMs = 5;
 
     // Called for a test that found no key, lock held. True when the program spins. The clock
@@ -64,13 +64,13 @@ public:
             idle_tests_ = 0;
             return false;
         }
-        const bool idle = std::chrono::steady_clock::now() - last_answer_ < kIdleGap;
+        const bool idle = os::now_ns() - last_answer_ns_ < kIdleGapNs;
         idle_tests_ = idle ? idle_tests_ + 1 : 0;
         return idle_tests_ >= kSpinningTests;
     }
     // Called as the answer goes back to the program.
     void answered() {
-        if (timed_) last_answer_ = std::chrono::steady_clock::now();
+        if (timed_) last_answer_ns_ = os::now_ns();
     }
     void reset() {
         idle_tests_ = 0;
@@ -82,7 +82,7 @@ private:
     bool timed_ = false;  // the last test read the clock: its answer's time counts
     uint32_t generation_ = 0;
     uint64_t retrace_starts_ = 0;
-    std::chrono::steady_clock::time_point last_answer_{};
+    uint64_t last_answer_ns_ = 0;
 };
 
 PollPacing g_pacing;
@@ -101,6 +101,7 @@ void test_key(Machine& m, Registers& r, bool enhanced) {
     uint16_t w = 0;
     bool found = front_key(m, enhanced, &w);
     if (!found && may_pause(m) && g_pacing.spinning(m)) {
+        m.key_test_pauses++;
         wait_for_change(m, PollPacing::kPauseMs);  // a key wakes it at once
         found = front_key(m, enhanced, &w);
     }

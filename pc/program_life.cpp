@@ -7,6 +7,7 @@
 // descriptor in its environment so that the programs it starts join the same machine.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/dos.h"
 #include "pc/model/display.h"
@@ -107,9 +108,19 @@ void deregister_program(Machine& m, int pid) {
     }
 }
 
-void start(int argc, char** argv, const char* name) {
+void start(int argc, char** argv, const char* name, const char* usage) {
     ProgramState& p = program_state();
     if (p.started) return;
+    if (usage != nullptr && argc == 2 && argv[1] != nullptr) {
+        if (std::strcmp(argv[1], "--help") == 0) {
+            std::fputs(usage, stdout);
+            os::end(0);
+        }
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::printf("%s (pcrevival) %s\n", name, PC_VERSION);
+            os::end(0);
+        }
+    }
     p.argc = argc;
     p.argv = argv;
     p.name = name != nullptr ? name : "program";
@@ -129,6 +140,13 @@ void start(int argc, char** argv, const char* name) {
         open_front_end(*m, std::getenv("PC_DISPLAY"));
         p.owns_front_end = true;
         os::run_beside(watch_for_quit, m);
+    } else {
+        DisplayKind shown;
+        {
+            MachineLock lock(*m);
+            shown = m->display;
+        }
+        join_front_end(*m, shown);
     }
     join_program_list(*m, p);
     p.started = true;
@@ -138,6 +156,7 @@ void start(int argc, char** argv, const char* name) {
 void end_program(Machine& m, int code, bool tell_runner) {
     ProgramState& p = program_state();
     if (p.first && tell_runner) report_exit(m);
+    if (p.owns_front_end) m.end_exit_code = static_cast<uint8_t>(code);
     leave_machine(m);
     os::end(code);
 }

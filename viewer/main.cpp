@@ -9,6 +9,7 @@
 #include "viewer/page.h"
 #include "viewer/refusals.h"
 #include "viewer/status_line.h"
+#include "viewer/usage.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr uint8_t kEsc = 27;
 
 int main(int argc, char** argv) {
     using namespace lektor;
-    pc::start(argc, argv, "lektor");
+    pc::start(argc, argv, "lektor", kUsage);
 
     const char* file_name = pc::dos_argument(1);
     if (file_name[0] == '\0') {

@@ -15,7 +15,8 @@ pc::Machine* machine_for(bool scripted) {
     pc::attach_machine(m);
     pc::drive_by_script(*m, scripted);
     pc::count_to_report(*m, -1, -1);
-    pc::set_display(*m, pc::DisplayKind::none);  // the virtual clock
+    pc::set_display(*m, pc::DisplayKind::none);
+    pc::set_frame_clock(*m, pc::FrameClock::virtual_frames);
     return m;
 }
 

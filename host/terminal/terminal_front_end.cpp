@@ -17,7 +17,6 @@
 #include "host/front_ends.h"
 #include "host/terminal/terminal_restore.h"
 #include "host/terminal/terminal_state.h"
-#include "pc/model/machine.h"
 
 namespace host {
 namespace {
@@ -50,9 +49,7 @@ void update_screen(Terminal& t) {
     }
     // Never a wait without a bound: a program stopped while it holds the lock must not keep
     // the keys (Ctrl-C three times) from being read.
-    if (!pc::lock_machine_within(*t.m, kLockWaitMs)) return;
-    pc::take_snapshot_locked(*t.m, s);
-    pc::unlock_machine(*t.m);
+    if (!pc::take_snapshot_within(*t.m, s, kLockWaitMs)) return;
     if (s.changed || t.full) {
         if (s.text) {
             draw_text(t, s);
@@ -219,14 +216,21 @@ void close_terminal(pc::Machine&) {
     }
     if (!terminal_was_restored()) {
         if (t.showing == Showing::picture) clear_pixels(t);
-        curs_set(1);  // the shell gets its cursor back whatever the program left
         // The screen mode is left from an empty screen, the cursor at its top: a terminal
         // that was resized meanwhile (tmux) fits that screen to the shell's size again, and
         // with the cursor at the bottom, where ncurses puts it, it would keep the screen's
-        // upper rows and bring them back into the shell's screen.
+        // upper rows and bring them back into the shell's screen. The shell gets its cursor
+        // back whatever the program left, and its keypad. ncurses' endwin is left out: it
+        // would move the cursor to the last row of the shell's screen, erase it and leave the
+        // screen mode a second time, so that the prompt lands at the bottom.
         const std::string leave = capability("rmcup");
-        if (!leave.empty()) write_all(t, "\x1b[0m\x1b[H\x1b[2J" + leave);
-        endwin();
+        if (!leave.empty()) {
+            write_all(t, "\x1b[0m\x1b[H\x1b[2J" + capability("cnorm") + capability("rmkx") + leave);
+        } else {
+            // Without a screen of its own the shell's lines follow below the program's.
+            curs_set(1);
+            endwin();
+        }
     }
     delscreen(t.screen);
     t.screen = nullptr;

@@ -9,7 +9,6 @@
 
 #include "host/terminal/terminal_state.h"
 #include "pc/model/keys.h"
-#include "pc/model/machine.h"
 
 namespace host {
 namespace {
@@ -72,9 +71,10 @@ void read_keys(Terminal& t, int timeout_ms) {
         }
     }
     // Keys wait in the queue while a program stopped or stuck holds the lock.
-    if (!t.queued.empty() && pc::lock_machine_within(*t.m, kLockWaitMs)) {
-        while (!t.queued.empty() && pc::push_key_locked(*t.m, t.queued.front())) t.queued.pop_front();
-        pc::unlock_machine(*t.m);
+    if (!t.queued.empty()) {
+        const std::vector<uint16_t> queued(t.queued.begin(), t.queued.end());
+        const int taken = pc::push_keys_within(*t.m, queued.data(), static_cast<int>(queued.size()), kLockWaitMs);
+        if (taken > 0) t.queued.erase(t.queued.begin(), t.queued.begin() + taken);
     }
     if (suspend) suspend_machine(t);
 }

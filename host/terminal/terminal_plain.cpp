@@ -2,7 +2,8 @@
 // an editor's shell buffer), which can neither move its cursor nor colour a cell: each new or
 // changed text screen is written as lines of text, top to bottom, once it has stood still for
 // a moment (a program draws a screen in many steps); a change of colours alone (a menu's
-// highlight moving) writes the row that now stands out. A graphics mode is told in one line.
+// highlight moving) writes the row that now stands out; typing at a prompt writes what was
+// typed, as a terminal echoes it. A graphics mode is told in one line.
 // Keys are read byte by byte, without waiting for a line end, as in the other modes.
 #include <climits>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include "host/screen_text.h"
 #include "host/terminal/terminal_state.h"
 #include "host/utf8.h"
-#include "pc/model/machine.h"
 
 namespace host {
 namespace {
@@ -43,7 +43,16 @@ std::string in_locale(const Terminal& t, const std::string& utf8) {
     return out;
 }
 
-std::string screen_lines(const pc::Screen& s) {
+size_t characters(const std::string& utf8) {
+    size_t n = 0;
+    for (char c : utf8) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// The screen's rows up to the last that is not empty, each on a line of its own; the last left
+// open when the cursor stands at its end, as at a prompt, so that what is typed there follows
+// on the same line.
+std::string screen_lines(const pc::Screen& s, bool* open_line) {
     std::string rows[pc::kTextRows];
     int last = -1;
     for (int row = 0; row < pc::kTextRows; ++row) {
@@ -52,7 +61,33 @@ std::string screen_lines(const pc::Screen& s) {
     }
     std::string out;
     for (int row = 0; row <= last; ++row) out += rows[row] + "\n";
+    *open_line = last >= 0 && s.cursor.visible && s.cursor.row == last &&
+                 static_cast<size_t>(s.cursor.column) == characters(rows[last]);
+    if (*open_line) out.pop_back();
     return out;
+}
+
+// What typing at a prompt did to the screen, as a terminal shows typing: characters added at
+// the end of the cursor's row, or taken off its end (each as "\b \b"); false for any other
+// change.
+bool typed_at_prompt(const pc::Screen& was, const pc::Screen& now, std::string& out) {
+    const int row = now.cursor.row;
+    if (!now.cursor.visible || row < 0 || row >= pc::kTextRows || was.cursor.row != row) return false;
+    for (int r = 0; r < pc::kTextRows; ++r) {
+        if (r != row && trimmed_text_row(was, r) != trimmed_text_row(now, r)) return false;
+    }
+    const std::string before = trimmed_text_row(was, row), after = trimmed_text_row(now, row);
+    if (static_cast<size_t>(now.cursor.column) != characters(after)) return false;
+    if (after.compare(0, before.size(), before) == 0) {
+        out = after.substr(before.size());
+        return true;
+    }
+    if (before.compare(0, after.size(), after) == 0) {
+        out.clear();
+        for (size_t i = characters(before.substr(after.size())); i > 0; --i) out += "\b \b";
+        return true;
+    }
+    return false;
 }
 
 std::string picture_line(const pc::Screen& s) {
@@ -66,11 +101,17 @@ bool same_picture_kind(const pc::Screen& a, const pc::Screen& b) {
 
 void write_plain(Terminal& t, const pc::Screen& s) {
     pc::Screen& shown = *t.plain_shown;
-    std::string out;
+    std::string out, typed;
+    bool open_line = false;
     if (t.full || !t.plain_written || s.text != shown.text) {
-        out = s.text ? screen_lines(s) : picture_line(s);
+        out = s.text ? screen_lines(s, &open_line) : picture_line(s);
     } else if (s.text && !same_text(shown, s)) {
-        out = screen_lines(s);
+        if (t.plain_open_line && typed_at_prompt(shown, s, typed)) {
+            write_all(t, in_locale(t, typed));
+            shown = s;
+            return;
+        }
+        out = screen_lines(s, &open_line);
     } else if (s.text) {
         for (const std::string& row : highlight_news(shown, s)) out += row + "\n";
     } else if (!same_picture_kind(shown, s)) {
@@ -78,9 +119,10 @@ void write_plain(Terminal& t, const pc::Screen& s) {
     }
     if (!out.empty()) {
         // One empty line between screens, so that each is found where it begins.
-        if (t.plain_written) out = "\n" + out;
+        if (t.plain_written) out = (t.plain_open_line ? "\n\n" : "\n") + out;
         write_all(t, in_locale(t, out));
         t.plain_written = true;
+        t.plain_open_line = open_line;
     }
     shown = s;
     t.full = false;
@@ -96,6 +138,7 @@ bool plain_terminal_wanted() {
 void set_up_plain(Terminal& t) {
     if (t.plain_shown == nullptr) t.plain_shown = new pc::Screen;
     t.plain_written = false;
+    t.plain_open_line = false;
     t.plain_pending = false;
     t.plain_generation = 0;
     t.program_mode = t.saved;
@@ -119,10 +162,8 @@ void update_plain(Terminal& t, bool now_or_never) {
     }
     if (!t.plain_pending) return;
     if (!now_or_never && now - t.plain_changed < kSettle && now - t.plain_since < kLongest) return;
-    if (!pc::lock_machine_within(*t.m, kLockWaitMs)) return;
     pc::Screen& s = *t.snapshot;
-    pc::take_snapshot_locked(*t.m, s);
-    pc::unlock_machine(*t.m);
+    if (!pc::take_snapshot_within(*t.m, s, kLockWaitMs)) return;
     t.plain_pending = false;
     t.plain_generation = s.generation;
     write_plain(t, s);

@@ -82,6 +82,7 @@ struct Terminal {
     int small_columns = 0, small_rows = 0;
     uint8_t cells[kTextBytes] = {};
     int first_row = 0;       // text mode: the first of the 25 rows in view
+    int text_left = 0, text_top = 0;  // text mode: where the screen's top-left cell stands
     pc::Screen* snapshot = nullptr;  // the machine's screen as last taken (on the heap: 1 MB)
     std::unique_ptr<SymbolPicture> symbols;
     std::vector<SymbolCell> picture, shown_picture;
@@ -99,6 +100,7 @@ struct Terminal {
     bool plain = false;
     pc::Screen* plain_shown = nullptr;  // the screen as last written (on the heap: 1 MB)
     bool plain_written = false;
+    bool plain_open_line = false;  // the last line written ends at the cursor, no line end yet
     bool plain_pending = false;  // the screen changed since it was last written
     uint32_t plain_generation = 0;
     Clock::time_point plain_since{}, plain_changed{};

@@ -68,7 +68,8 @@ void put_mark(Terminal& t, int row, bool up) {
     wchar_t text[2] = {t.utf8 ? (up ? L'\u25B2' : L'\u25BC') : (up ? L'^' : L'v'), L'\0'};
     cchar_t cell;
     setcchar(&cell, text, A_REVERSE, 0, nullptr);
-    mvwadd_wch(stdscr, row, COLS > kTextColumns ? kTextColumns : kTextColumns - 1, &cell);
+    const int right = t.text_left + kTextColumns;
+    mvwadd_wch(stdscr, t.text_top + row, COLS > right ? right : right - 1, &cell);
 }
 
 // The terminal's line-drawing character for a code point the locale cannot show.
@@ -164,7 +165,13 @@ void draw_text(Terminal& t, const pc::Screen& s) {
     const int lines = LINES < kTextRows ? LINES : kTextRows;
     const bool cursor_on = s.cursor.visible && s.cursor.column < kTextColumns && s.cursor.row < kTextRows;
     const int first = choose_first_row(lines, cursor_on ? s.cursor.row : -1);
-    const bool full = t.full || t.showing != Showing::text || first != t.first_row;
+    // A terminal larger than the screen shows it in the middle, as it shows pictures.
+    const int left = (COLS - kTextColumns) / 2;
+    const int top = (LINES - lines) / 2;
+    const bool full = t.full || t.showing != Showing::text || first != t.first_row || left != t.text_left ||
+                      top != t.text_top;
+    t.text_left = left;
+    t.text_top = top;
     if (full) {
         if (t.showing == Showing::picture) {
             clear_pixels(t);
@@ -178,14 +185,14 @@ void draw_text(Terminal& t, const pc::Screen& s) {
         for (int col = 0; col < kTextColumns; ++col) {
             int i = (row * kTextColumns + col) * 2;
             if (!full && memory[i] == t.cells[i] && memory[i + 1] == t.cells[i + 1]) continue;
-            put_cell(t, y, col, memory[i], memory[i + 1]);
+            put_cell(t, top + y, left + col, memory[i], memory[i + 1]);
         }
     }
     if (first > 0) put_mark(t, 0, true);
     if (first + lines < kTextRows) put_mark(t, lines - 1, false);
     std::memcpy(t.cells, memory, kTextBytes);
     t.first_row = first;
-    if (cursor_on) wmove(stdscr, s.cursor.row - first, s.cursor.column);
+    if (cursor_on) wmove(stdscr, top + s.cursor.row - first, left + s.cursor.column);
     set_cursor(t, cursor_on ? 1 : 0);
     wnoutrefresh(stdscr);
     doupdate();

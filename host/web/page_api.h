@@ -17,13 +17,18 @@ enum class PageAction : uint8_t {
     screenshot = 1,
     toggle_fullscreen = 2,
     toggle_recording = 3,
+    leave_picture = 4,  // the keyboard goes from the picture to the page's controls
 };
 
 // pc_page_key's answer: the PageAction in the low bits, and whether the page keeps the key
 // from the browser.
 inline constexpr int kPageKeyActionMask = 15;
 inline constexpr int kPageKeyHandled = 16;
-static_assert(static_cast<int>(PageAction::toggle_recording) <= kPageKeyActionMask);
+static_assert(static_cast<int>(PageAction::leave_picture) <= kPageKeyActionMask);
+
+// The bytes of the text screen's cells that pc_page_cells gives and pc_page_news takes back:
+// 25 rows of 80 (character, attribute) pairs.
+inline constexpr int kPageCellBytes = 4000;
 
 }  // namespace host
 
@@ -35,7 +40,6 @@ int pc_page_width();
 int pc_page_height();
 const char* pc_page_title();                      // the window's title: program and mode
 int pc_page_text_mode();
-int pc_page_cursor_shown();
 const uint8_t* pc_page_indices(int cursor_on);    // colour indices, for recordings
 const uint8_t* pc_page_palette();                 // RGB triples
 int pc_page_colors();
@@ -44,6 +48,14 @@ int pc_page_key(const char* code, const char* key, int modifiers, int num_lock, 
 int pc_page_char(const char* utf8);               // 0 when the code page has no such character
 const char* pc_page_script_rest();                // the key script's steps not yet taken
 void pc_page_script_resume(const char* text);     // what a child left of them
+const char* pc_page_end_reason(int exit_code);    // why the run ended, as the native end says
+const int* pc_page_layout(int picture_w, int picture_h, int room_w, int room_h, int integer);
+const char* pc_page_import(const uint8_t* bytes, int size);  // a file made DOS's; what was done
+const uint8_t* pc_page_import_bytes();            // and its bytes
+int pc_page_import_size();
+const char* pc_page_text_rows();                  // text modes: the 25 rows shown, UTF-8, "\n" between
+const uint8_t* pc_page_cells();                   // text modes: the cells, kPageCellBytes
+const char* pc_page_news(const uint8_t* before, int before_text);  // rows a key brought, "\n" between
 }
 
 namespace host {

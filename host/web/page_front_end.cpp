@@ -1,10 +1,13 @@
 // The page's front end: the machine shown in the page's canvas, keys from the page, and a key
 // script (the page's &keys=) played as pcrun plays it.
 //
-// The page (page/page_instances.js; the contract is page_api.h) calls the functions below on the instance in the foreground:
-// the first program's, or its child's while that runs. Every instance plays the key script
-// for as long as it is in the foreground: a parent hands the steps not yet taken to its
-// child and takes back what the child left. While a script plays the machine runs on the
+// It is the page entry of the table of front ends (host/front_ends.h): the first program
+// opens it, a child joins it. Both install the page's turn before the program's waits
+// (os::set_host_turn), since the page runs in the program's own thread. The page
+// (page/page_instances.js; the contract is page_api.h) calls the functions below on the
+// instance in the foreground: the first program's, or its child's while that runs. Every
+// instance plays the key script for as long as it is in the foreground: a parent hands the
+// steps not yet taken to its child and takes back what the child left. While a script plays the machine runs on the
 // virtual clock, as under pcrun; when it has run out the keyboard is the person's and the
 // clock is real.
 #include <emscripten.h>
@@ -16,15 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "host/front_ends.h"
 #include "host/key_script.h"
+#include "host/last_screen.h"
+#include "host/text_import.h"
 #include "host/script_player.h"
 #include "host/web/page_api.h"
 #include "host/web/page_keys.h"
+#include "host/web/page_screen.h"
+#include "host/window/window_layout.h"
 #include "host/window/window_title.h"
 #include "pc/model/display.h"
-#include "pc/model/front_end.h"
 #include "pc/model/keys.h"
-#include "pc/model/machine.h"
 #include "pc/os/os.h"
 #include "pc/model/render.h"
 #include "pc/model/runner_link.h"
@@ -41,6 +47,12 @@ struct Page {
     uint8_t rgba[pc::kMaxScreenWidth * pc::kMaxScreenHeight * 4];
     uint8_t indices[pc::kMaxScreenWidth * pc::kMaxScreenHeight];
     std::string title;
+    std::string end_notes;      // the end notes, taken when the front end closes
+    std::string end_last_line;  // the last line of the text the native end prints
+    std::string end_reason;
+    host::TextImport import;
+    std::string import_told;
+    int rect[4] = {};
     std::string script_rest;
     bool script_ended = false;  // told to the page
     std::unique_ptr<ScriptPlayer> player;
@@ -93,15 +105,16 @@ bool play_script(pc::Machine& m, const char* text) {
         return false;
     }
     g_page.player = std::make_unique<ScriptPlayer>(std::move(steps), true);
-    set_display(m, pc::DisplayKind::none);  // the virtual clock, as under pcrun
-    pc::MachineLock lock(m);
+    pc::set_frame_clock(m, pc::FrameClock::virtual_frames);  // as under pcrun
+    // The player's calls want the lock held: in the page's one thread it keeps nobody out
+    // (pc/os/os_page.cpp), so it is not taken here or in host_turn.
     g_page.player->begin(m);
     return true;
 }
 
 void script_ran_out(pc::Machine& m) {
     g_page.player.reset();
-    set_display(m, pc::DisplayKind::window);
+    pc::set_frame_clock(m, pc::FrameClock::real);
     g_page.script_ended = true;
     page_script_ended();
 }
@@ -109,42 +122,55 @@ void script_ran_out(pc::Machine& m) {
 // The host's turn before each wait of the program: the script answers what it reported.
 void host_turn() {
     pc::Machine* m = machine_here();
-    if (m == nullptr) {
-        // A child program, at its first wait: it plays what its parent left of the script.
-        m = g_page.m = &pc::machine();
-        char* text = page_script_text();
-        if (pc::driven_by_script(*m)) play_script(*m, text);
-        std::free(text);
-    }
-    if (g_page.player == nullptr || pc::waiting_report(*m) == pc::RunnerReport::none) return;
+    if (m == nullptr || g_page.player == nullptr || pc::waiting_report(*m) == pc::RunnerReport::none) return;
     g_page.player->answer(*m);
     if (!pc::driven_by_script(*m)) script_ran_out(*m);
 }
 
-// Registered in every instance before main runs.
-[[maybe_unused]] const bool g_registered = [] {
-    pc::os::set_host_turn(host_turn);
-    return true;
-}();
-
 }  // namespace
-}  // namespace host
 
-namespace pc {
+const pc::Screen& page_screen() { return g_page.screen; }
 
-DisplayKind open_front_end(Machine& m, const char*) {
-    // The page shows the machine: the real clock, unless a key script plays.
-    set_display(m, DisplayKind::window);
-    host::g_page.m = &m;
-    char* text = host::page_script_text();
-    if (text[0] != '\0') host::play_script(m, text);
+bool page_available() { return true; }
+
+// The first program: the page shows its machine, on the real clock unless a key script plays.
+bool open_page(pc::Machine& m) {
+    g_page.m = &m;
+    pc::os::set_host_turn(host_turn);
+    char* text = page_script_text();
+    if (text[0] != '\0') play_script(m, text);
     std::free(text);
-    return DisplayKind::window;
+    return true;
 }
 
-void close_front_end(Machine&) {}
+// The first program's end: the page keeps showing the last picture, and keeps what the native
+// end tells on the terminal.
+void close_page(pc::Machine& m) {
+    static char notes[pc::kEndNotes][pc::kEndNoteSize];
+    const int n = pc::take_end_notes(m, notes);
+    g_page.end_notes.clear();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) g_page.end_notes += "; ";
+        g_page.end_notes += notes[i];
+    }
+    auto snapshot = std::make_unique<pc::Screen>();
+    pc::take_snapshot(m, *snapshot);
+    std::string text = last_text_screen(*snapshot);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t start = text.rfind('\n');
+    g_page.end_last_line = start == std::string::npos ? text : text.substr(start + 1);
+}
 
-}  // namespace pc
+// A child program: it plays what its parent left of the script.
+void join_page(pc::Machine& m) {
+    g_page.m = &m;
+    pc::os::set_host_turn(host_turn);
+    char* text = page_script_text();
+    if (pc::driven_by_script(m)) play_script(m, text);
+    std::free(text);
+}
+
+}  // namespace host
 
 using host::g_page;
 
@@ -180,9 +206,6 @@ EMSCRIPTEN_KEEPALIVE int pc_page_width() { return g_page.screen.width; }
 EMSCRIPTEN_KEEPALIVE int pc_page_height() { return g_page.screen.height; }
 EMSCRIPTEN_KEEPALIVE const char* pc_page_title() { return g_page.title.c_str(); }
 EMSCRIPTEN_KEEPALIVE int pc_page_text_mode() { return g_page.screen.text ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE int pc_page_cursor_shown() {
-    return g_page.screen.text && g_page.screen.cursor.visible ? 1 : 0;
-}
 // The last snapshot as colour indices into its palette (for recordings), with the cursor
 // drawn when `cursor_on`.
 EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_indices(int cursor_on) {
@@ -231,5 +254,39 @@ EMSCRIPTEN_KEEPALIVE void pc_page_script_resume(const char* text) {
         host::script_ran_out(*m);  // the child had the rest and handed the keyboard over
     }
 }
+
+// Why the run ended, in the words the native end gives on standard error (a program that
+// could not be started, what a run-time error means); for a failure without such a note, the
+// last line of the text the native end prints. Empty when there is nothing to say.
+EMSCRIPTEN_KEEPALIVE const char* pc_page_end_reason(int exit_code) {
+    g_page.end_reason = g_page.end_notes;
+    if (g_page.end_reason.empty() && exit_code != 0) g_page.end_reason = g_page.end_last_line;
+    return g_page.end_reason.c_str();
+}
+
+// Where a `picture_w` x `picture_h` picture goes in a `room_w` x `room_h` area (device
+// pixels), by the window's rule: `integer` 1 for whole multiples only, else the largest 4:3
+// area. Four ints: x, y, width, height.
+EMSCRIPTEN_KEEPALIVE const int* pc_page_layout(int picture_w, int picture_h, int room_w, int room_h,
+                                               int integer) {
+    const host::PictureRect r =
+        host::picture_rect(picture_w, picture_h, room_w, room_h,
+                           integer != 0 ? host::ScaleMode::integer : host::ScaleMode::sharp);
+    g_page.rect[0] = r.x;
+    g_page.rect[1] = r.y;
+    g_page.rect[2] = r.w;
+    g_page.rect[3] = r.h;
+    return g_page.rect;
+}
+
+// A file added to the page, made into the DOS form (host/text_import.h): the bytes at
+// pc_page_import_bytes(), pc_page_import_size() of them, and what was done in words.
+EMSCRIPTEN_KEEPALIVE const char* pc_page_import(const uint8_t* bytes, int size) {
+    g_page.import = host::import_text_file(bytes, size > 0 ? static_cast<size_t>(size) : 0);
+    g_page.import_told = host::describe_import(g_page.import);
+    return g_page.import_told.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_import_bytes() { return g_page.import.bytes.data(); }
+EMSCRIPTEN_KEEPALIVE int pc_page_import_size() { return static_cast<int>(g_page.import.bytes.size()); }
 
 }  // extern "C"

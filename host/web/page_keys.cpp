@@ -72,6 +72,13 @@ PageKey page_key_down(const char* code, const char* key, uint8_t mods, bool num_
                       bool alt_graph) {
     PageKey out;
     if (alt_graph) mods &= static_cast<uint8_t>(~(pc::kCtrl | pc::kAlt));
+    // Ctrl-F12, which none of the programs takes: the keyboard leaves the picture, so that
+    // Tab walks the page's controls.
+    if (std::strcmp(code, "F12") == 0 && mods == pc::kCtrl) {
+        out.action = PageAction::leave_picture;
+        out.handled = true;
+        return out;
+    }
     if (std::strcmp(code, "F12") == 0 && mods == 0) {
         out.action = PageAction::screenshot;
         out.handled = true;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,6 @@
 #include "host/window/window_x11_title.h"
 #include "pc/os/clock.h"
 #include "pc/model/display.h"
-#include "pc/model/machine.h"
 #include "pc/model/quoted_text.h"
 #include "pc/model/render.h"
 
@@ -96,6 +96,10 @@ struct Window {
     uint32_t bells_seen = 0;
     bool bells_known = false;  // bells_seen is the count of a snapshot taken
     std::deque<uint16_t> queued;  // keys waiting for the lock
+    // After a failure the window keeps the last screen, the reason in its title, until a key
+    // or the close button releases it.
+    std::string held_title;
+    std::atomic<bool> holding{false}, released{false};
     WindowRecording recording;
     // A snapshot of its own for the copy, so that the picture's record of changed rows stays.
     pc::Screen copy_state;
@@ -122,9 +126,7 @@ void say(const Window& w, const std::string& text) {
 
 // The machine's screen into `s`, unless the lock stays taken for longer than kLockWaitMs.
 bool snapshot(Window& w, pc::Screen& s) {
-    if (!pc::lock_machine_within(*w.m, kLockWaitMs)) return false;
-    pc::take_snapshot_locked(*w.m, s);
-    pc::unlock_machine(*w.m);
+    if (!pc::take_snapshot_within(*w.m, s, kLockWaitMs)) return false;
     if (&s == &w.screen_state && !w.bells_known) {
         w.bells_seen = s.bells;
         w.bells_known = true;
@@ -141,7 +143,9 @@ void report_start(Window& w, int result) {
 
 void update_title(Window& w) {
     std::string t;
-    if (!w.notice.empty() && Clock::now() < w.notice_until) {
+    if (w.holding.load()) {
+        t = w.held_title;
+    } else if (!w.notice.empty() && Clock::now() < w.notice_until) {
         t = w.notice;
     } else {
         w.notice.clear();
@@ -336,12 +340,12 @@ void toggle_recording(Window& w) {
 // with a beep, as on a PC.
 void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) w.queued.push_back(words.word[i]);
-    if (w.queued.empty() || !pc::lock_machine_within(*w.m, kLockWaitMs)) return;
-    bool lost = false;
-    for (const uint16_t word : w.queued) lost = !pc::push_key_locked(*w.m, word) || lost;
-    pc::unlock_machine(*w.m);
+    if (w.queued.empty()) return;
+    const std::vector<uint16_t> queued(w.queued.begin(), w.queued.end());
+    const int taken = pc::push_keys_within(*w.m, queued.data(), static_cast<int>(queued.size()), kLockWaitMs);
+    if (taken < 0) return;
     w.queued.clear();
-    if (lost) ring_bell();
+    if (taken < static_cast<int>(queued.size())) ring_bell();
 }
 
 void user_closed(Window& w) {
@@ -352,6 +356,16 @@ void user_closed(Window& w) {
 }
 
 void handle_event(Window& w, const SDL_Event& e, bool cursor_on) {
+    if (w.holding.load()) {
+        // The program has ended: a key or the close button closes the window; nothing else
+        // but the window's own events (a new size, an exposure) counts.
+        const bool close = e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+        if (close || (e.type == SDL_KEYDOWN && !e.key.repeat)) {
+            w.released.store(true);
+            return;
+        }
+        if (e.type != SDL_WINDOWEVENT) return;
+    }
     KeyWords words;
     switch (e.type) {
         case SDL_QUIT:
@@ -491,6 +505,15 @@ void prepare_sdl() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Keep the desktop's compositor running while the window is shown.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Only a driver that shows a window on the display named: where that display cannot be
+    // reached, SDL would take one that shows nothing (offscreen) and the window would never
+    // be seen. A driver the user names in SDL_VIDEODRIVER stays theirs.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || chosen[0] == '\0') {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool on_wayland = wayland != nullptr && wayland[0] != '\0';
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, on_wayland ? "wayland,x11" : "x11");
+    }
 }
 
 void* window_thread(void* arg) {
@@ -524,11 +547,27 @@ bool display_named() {
 bool window_available() {
     if (!display_named()) return false;
     if (g_window && g_window->running) return true;
-    prepare_sdl();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    bool ok = SDL_GetNumVideoDisplays() > 0;
-    SDL_Quit();
-    return ok;
+    // Asked once a process: a display that cannot be reached may take a moment to say so.
+    static int reached = -1;
+    if (reached < 0) {
+        prepare_sdl();
+        reached = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GetNumVideoDisplays() > 0 ? 1 : 0;
+        SDL_Quit();
+    }
+    return reached == 1;
+}
+
+std::string window_unusable() {
+    if (!display_named() || window_available()) return "";
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || value[0] == '\0') continue;
+        if (!named.empty()) named += " nor ";
+        named += std::string(variable) + "=" + value;
+    }
+    return named.find(" nor ") != std::string::npos ? "neither " + named + " can be reached"
+                                                    : named + " cannot be reached";
 }
 
 bool open_window(pc::Machine& m) {
@@ -544,6 +583,7 @@ bool open_window(pc::Machine& m) {
     w.name = name[0] != '\0' ? name : "pc";
     name_bell_messages(w.name);
     w.stop = false;
+    w.holding.store(false);
     w.start_result = 0;
     w.closed = false;
     w.title.clear();
@@ -570,9 +610,26 @@ bool open_window(pc::Machine& m) {
     return true;
 }
 
-void close_window(pc::Machine&) {
+// A program that failed (a non-zero exit code, not a closed window) is not closed away at once:
+// started from a desktop menu, its reason would go to a standard error nobody sees. The window
+// keeps the last screen with the reason in its title until a key or the close button.
+void hold_after_failure(Window& w, pc::Machine& m) {
+    char reason[pc::kEndNoteSize];
+    const int code = pc::end_exit_code(m, reason);
+    if (code == 0 || w.closed || pc::quit_requested(m)) return;
+    w.held_title = ended_notice(w.screen_state, reason, code);
+    w.released.store(false);
+    w.holding.store(true);
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+    while (!w.released.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void close_window(pc::Machine& m) {
     if (!g_window || !g_window->running) return;
     Window& w = *g_window;
+    if (!pthread_equal(pthread_self(), w.thread)) hold_after_failure(w, m);
     w.stop = true;
     SDL_Event wake{};
     wake.type = SDL_USEREVENT;

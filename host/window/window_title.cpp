@@ -39,6 +39,14 @@ std::string recording_notice(const pc::Screen& s, const char* path) {
     return program_of(s) + " \u2014 recording written to " + path;
 }
 
+std::string ended_notice(const pc::Screen& s, const std::string& reason, int exit_code) {
+    const std::string program = program_of(s);
+    std::string why = reason;
+    if (why.rfind(program + ": ", 0) == 0) why.erase(0, program.size() + 2);
+    if (why.empty()) why = "ended with exit code " + std::to_string(exit_code);
+    return program + " \u2014 " + why + " (a key closes the window)";
+}
+
 bool latin1_title(const std::string& title, std::string& latin1) {
     latin1.clear();
     const auto* bytes = reinterpret_cast<const uint8_t*>(title.data());

@@ -20,6 +20,10 @@ std::string copy_notice(const pc::Screen& s, CopyResult result);
 // The title once a recording has been written to `path`.
 std::string recording_notice(const pc::Screen& s, const char* path);
 
+// The title that keeps a window open after its program failed: the reason (an end note such
+// as "lektor: run-time error 2: file not found: x.txt", or "" for the exit code alone).
+std::string ended_notice(const pc::Screen& s, const std::string& reason, int exit_code);
+
 // The title in Latin-1 for X's older WM_NAME, whose plain encoding that is: dashes become
 // "-". False when another character has no Latin-1 form (the title is then set as UTF-8).
 bool latin1_title(const std::string& title, std::string& latin1);

@@ -215,6 +215,13 @@ void take_snapshot(Machine& m, Screen& s) {
     take_snapshot_locked(m, s);
 }
 
+bool take_snapshot_within(Machine& m, Screen& s, int ms) {
+    if (!lock_machine_within(m, ms)) return false;
+    take_snapshot_locked(m, s);
+    unlock_machine(m);
+    return true;
+}
+
 uint32_t video_generation(const Machine& m) {
     return __atomic_load_n(&m.video_generation, __ATOMIC_ACQUIRE);
 }
@@ -230,10 +237,22 @@ bool push_key(Machine& m, uint16_t word) {
     return push_key_locked(m, word);
 }
 
+int push_keys_within(Machine& m, const uint16_t* words, int count, int ms) {
+    if (!lock_machine_within(m, ms)) return -1;
+    int taken = 0;
+    while (taken < count && push_key_locked(m, words[taken])) ++taken;
+    unlock_machine(m);
+    return taken;
+}
+
 void set_display(Machine& m, DisplayKind kind) {
     MachineLock lock(m);
     m.display = kind;
-    m.virtual_clock = kind == DisplayKind::none ? 1 : 0;
+}
+
+void set_frame_clock(Machine& m, FrameClock clock) {
+    MachineLock lock(m);
+    m.virtual_clock = clock == FrameClock::virtual_frames ? 1 : 0;
 }
 
 void program_name(Machine& m, char (&out)[kProgramNameSize]) {
@@ -251,6 +270,17 @@ int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]) {
     }
     m.end_note_count = 0;
     return n;
+}
+
+int end_exit_code(Machine& m, char (&reason)[kEndNoteSize]) {
+    MachineLock lock(m);
+    const int n = m.end_note_count < kEndNotes ? m.end_note_count : kEndNotes;
+    reason[0] = '\0';
+    if (n > 0) {
+        std::memcpy(reason, m.end_notes[n - 1], kEndNoteSize);
+        reason[kEndNoteSize - 1] = '\0';
+    }
+    return m.end_exit_code;
 }
 
 void quit_machine(Machine& m, uint8_t exit_code) {

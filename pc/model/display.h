@@ -5,7 +5,13 @@
 // depends on, copied with the machine's lock held, and which rows changed since the snapshot
 // the same Screen held before, so that only those are converted and sent. Rendering works on
 // the snapshot. Keys go in through push_key, the end through quit_machine. The machine itself
-// stays opaque here.
+// stays opaque here: a front end includes this header, never machine.h.
+//
+// Who calls what: a front end's own thread (the window's, the terminal's) calls the calls
+// without a suffix, which take the lock, or the `_within` ones, which give up after a bound so
+// that a program stopped or stuck while it holds the lock never freezes the front end. The
+// `_locked` calls are for a caller that holds the lock already: the runner while it answers a
+// key script (pcrun, the page's script), and the platform's own int 16h 05h.
 #pragma once
 
 #include "pc/model/model_only.h"
@@ -17,8 +23,12 @@ namespace pc {
 
 struct Machine;
 
-// Which front end shows the machine.
-enum class DisplayKind : uint8_t { none = 0, window = 1, terminal = 2 };
+// Which front end shows the machine (host/front_ends.h has one entry for each).
+enum class DisplayKind : uint8_t { none = 0, window = 1, terminal = 2, page = 3 };
+
+// How the machine's frames pass: on the real clock (60 a second), or virtually, only as the
+// program waits for them (no display, or a key script that plays, so that a run repeats).
+enum class FrameClock : uint8_t { real = 0, virtual_frames = 1 };
 
 // The colour text screen: 80 x 25 cells of (character, attribute), shown in 8 x 16 glyphs.
 constexpr int kTextColumns = 80;
@@ -96,6 +106,8 @@ struct Screen {
 void take_snapshot(Machine& m, Screen& s);
 // The same for a caller that holds the lock already (the runner's key script).
 void take_snapshot_locked(const Machine& m, Screen& s);
+// The same if the lock can be had within `ms` milliseconds; false, `s` untouched, when not.
+bool take_snapshot_within(Machine& m, Screen& s, int ms);
 
 // The video generation now: a snapshot can only differ from one taken at `generation` when
 // this has moved on (every change of the screen, the cursor and every bell raise it).
@@ -106,10 +118,18 @@ uint32_t video_generation(const Machine& m);
 bool push_key(Machine& m, uint16_t word);
 // The same for a caller that holds the lock already (the runner's key script, int 16h 05h).
 bool push_key_locked(Machine& m, uint16_t word);
+// Pushes `words` in order for as long as the buffer takes them, if the lock can be had within
+// `ms` milliseconds: how many it took (the rest are for later), or -1 when the lock could not
+// be had.
+int push_keys_within(Machine& m, const uint16_t* words, int count, int ms);
 
-// The front end chosen shows the machine from now on. With none, the machine's clock is
-// virtual: frames pass only as the program waits for them; else it is the real clock.
+// The front end chosen shows the machine from now on (none: nothing shows it, and no key can
+// come but from a key script).
 void set_display(Machine& m, DisplayKind kind);
+// How frames pass from now on; chosen apart from the display (the front-end choice gives a
+// shown machine the real clock and an unshown one the virtual; a key script that plays in the
+// page runs on the virtual clock while the page shows it).
+void set_frame_clock(Machine& m, FrameClock clock);
 
 // The first program's name ("" before one has started), for titles and messages.
 void program_name(Machine& m, char (&out)[kProgramNameSize]);
@@ -120,6 +140,11 @@ void program_name(Machine& m, char (&out)[kProgramNameSize]);
 constexpr int kEndNotes = 4;
 constexpr size_t kEndNoteSize = 1024;
 int take_end_notes(Machine& m, char (&out)[kEndNotes][kEndNoteSize]);
+
+// Why the program that owns the front end ended, for a front end that keeps its last screen
+// in view after a failure: its exit code (0 until it ends) and the last end note, left on the
+// machine ("" when there is none).
+int end_exit_code(Machine& m, char (&reason)[kEndNoteSize]);
 
 // The user closed the front end: every program on the machine ends at once. Call it from
 // the front end's thread without the lock; it only marks the machine and wakes every party.

@@ -158,6 +158,7 @@ struct Machine {
     KeyRing keys;
     uint8_t bios_keyboard_flags_96;   // 0040h:0096h; bit 4 = enhanced keyboard
     uint64_t key_waiting_tests;       // every "is a key waiting?" asked of the BIOS
+    uint64_t key_test_pauses;         // of those, the ones that paused (a program spinning)
 
     // --- processor ---
     CpuModel cpu;
@@ -170,6 +171,7 @@ struct Machine {
     uint8_t program_depth;      // programs running on the machine (parent + children)
     uint8_t quit_requested;     // atomic; 1: the front end was closed; programs end at once
     uint8_t quit_exit_code;     // the exit code the programs end with then (set before the above)
+    uint8_t end_exit_code;      // the exit code of the program that owns the front end, as it ends
     char program_name[kProgramNameSize];  // the first program's name, for a window title
     // atomic; processes of the programs running, parent first (0: free)
     int32_t program_pids[kMaxProgramProcesses];

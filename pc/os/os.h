@@ -66,6 +66,16 @@ void let_host_run();
 // --- the clock: the only one of pc/ and host/ ---
 uint64_t now_ns();  // monotonic, nanoseconds
 void sleep_until_ns(uint64_t when);  // a time of now_ns
+// A clock of a test's own: now_ns and sleep_until_ns answer from it instead of the system's
+// (nullptr: the system's again), so that what the platform does by the real clock (the
+// retrace, the pauses of a program that spins on key tests) is tested the same however loaded
+// the machine is. Waits on a word (wait) keep their real time limit.
+struct Clock {
+    uint64_t (*now_ns)(void* context);
+    void (*sleep_until_ns)(void* context, uint64_t when);
+    void* context;
+};
+void use_clock(const Clock* clock);
 
 // --- programs ---
 // This program's number on the machine (the process id natively).

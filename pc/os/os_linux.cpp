@@ -160,13 +160,26 @@ void set_host_turn(void (*)()) {}
 
 void let_host_run() {}
 
+namespace {
+
+const Clock* g_clock = nullptr;
+
+}  // namespace
+
+void use_clock(const Clock* clock) { g_clock = clock; }
+
 uint64_t now_ns() {
+    if (g_clock != nullptr) return g_clock->now_ns(g_clock->context);
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
 void sleep_until_ns(uint64_t when) {
+    if (g_clock != nullptr) {
+        g_clock->sleep_until_ns(g_clock->context, when);
+        return;
+    }
     timespec ts{static_cast<time_t>(when / 1000000000u), static_cast<long>(when % 1000000000u)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }

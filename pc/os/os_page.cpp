@@ -111,9 +111,24 @@ void let_host_run() {
     if (page::now_ms() - g_last_turn_ms >= kTurnMs) take_turn();
 }
 
-uint64_t now_ns() { return static_cast<uint64_t>(page::now_ms() * 1e6); }
+namespace {
+
+const Clock* g_clock = nullptr;
+
+}  // namespace
+
+void use_clock(const Clock* clock) { g_clock = clock; }
+
+uint64_t now_ns() {
+    if (g_clock != nullptr) return g_clock->now_ns(g_clock->context);
+    return static_cast<uint64_t>(page::now_ms() * 1e6);
+}
 
 void sleep_until_ns(uint64_t when) {
+    if (g_clock != nullptr) {
+        g_clock->sleep_until_ns(g_clock->context, when);
+        return;
+    }
     const uint64_t now = now_ns();
     if (when <= now) return;
     g_last_turn_ms = page::now_ms();

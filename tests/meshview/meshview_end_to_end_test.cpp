@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,13 +104,23 @@ TEST(MeshviewEndToEnd, NamesIgnoreCase) {
 // takes each sample's name and shows the mesh.
 TEST(MeshviewEndToEnd, ReadmeExampleOpensTheSamplesByTheirNames) {
     const std::string readme = pctest::read_file(std::string(PC_SOURCE_DIR) + "/README.md");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(readme, m, std::regex(
-        R"(\n +cd (\S+) && \.\./run meshview +# then type (\S+) \(or (\S+)\) and Enter\n)")))
-        << "the README's meshview example";
-    const std::string folder = std::string(PC_SOURCE_DIR) + "/" + m[1].str();
+    // "    cd FOLDER && ../run meshview      # then type NAME (or OTHER) and Enter"
+    const size_t line = readme.find(" && ../run meshview ");
+    ASSERT_NE(line, std::string::npos) << "the README's meshview example";
+    const size_t start = readme.rfind("\n", line) + 1;
+    const std::string example = readme.substr(start, readme.find('\n', line) - start);
+    auto between = [&](const std::string& before, const std::string& after) {
+        const size_t from = example.find(before);
+        if (from == std::string::npos) return std::string();
+        const size_t to = example.find(after, from + before.size());
+        return to == std::string::npos ? std::string() : example.substr(from + before.size(), to - from - before.size());
+    };
+    const std::string names[] = {between("# then type ", " (or "), between(" (or ", ") and Enter")};
+    ASSERT_NE(names[0], "") << example;
+    ASSERT_NE(names[1], "") << example;
+    const std::string folder = std::string(PC_SOURCE_DIR) + "/" + between("cd ", " && ");
     const std::string dir = pctest::make_temp_dir();
-    for (const std::string& name : {m[2].str(), m[3].str()}) {
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         pctest::RunResult r = run_pcrun(
             {"--keys", "\"" + name + "\" Enter poll:1 Space", "--shot", dir + "/end.json"}, "meshview", {},

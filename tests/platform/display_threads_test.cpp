@@ -164,6 +164,7 @@ TEST_F(DisplayThreads, QuitWhileTheProgramWaits) {
         pc::Machine* shown = pc::create_private_machine();
         pc::attach_machine(shown);
         pc::set_display(*shown, pc::DisplayKind::window);
+        pc::set_frame_clock(*shown, pc::FrameClock::real);
         std::atomic<int> phase{0};
         int keys_taken = 0;
         std::thread program([&] {

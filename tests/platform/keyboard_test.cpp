@@ -5,6 +5,7 @@
 #include "machine_fixture.h"
 #include "pc/model/display.h"
 #include "pc/model/keys.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -105,26 +106,35 @@ TEST_F(MachineTest, ReadingWaitsUntilAKeyArrives) {
 
 // Shown to a person: a program testing for a key over and over with nothing between pauses
 // on each empty test (a key ends the pause at once); one that draws between its tests is
-// never paused. Both see "no key" until the key comes, then the key.
+// never paused. Both see "no key" until the key comes, then the key. On a clock of the test's
+// own (a microsecond a reading), so that the tests come as close together as on an idle
+// machine.
 TEST_F(MachineTest, SpinningKeyTestsPauseDrawingOnesDoNot) {
     m->display = pc::DisplayKind::window;
-    auto tests_in = [&](std::chrono::milliseconds span, bool draw) {
-        int tests = 0;
-        auto until = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < until) {
+    pctest::ManualClock clock(m->clock_origin_ns, 1000);
+    auto pauses_in = [&](int tests, bool draw) {
+        const uint64_t before = m->key_test_pauses;
+        for (int i = 0; i < tests; ++i) {
             EXPECT_TRUE(keyboard(0x1100).zero_flag());
-            ++tests;
             if (draw) pc::raise_generation(*m);
         }
-        return tests;
+        return m->key_test_pauses - before;
     };
-    // Unpaused, a machine answers some 100 000 tests in that time; paused, a few dozen (a
-    // few hundred where the tests themselves are slow, as under ThreadSanitizer).
-    EXPECT_LT(tests_in(std::chrono::milliseconds(100), false), 1000) << "spinning tests pause";
-    EXPECT_GT(tests_in(std::chrono::milliseconds(100), true), 1000) << "drawing tests run on";
+    // After a few dozen idle tests in a row, every test pauses.
+    EXPECT_GE(pauses_in(100, false), 50u) << "spinning tests pause";
+    // (the first of them still follows the spinning ones: nothing was drawn before it)
+    EXPECT_LE(pauses_in(1000, true), 1u) << "drawing tests run on";
 
-    std::thread typist([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The key comes while the program pauses, and the paused test takes it.
+    const uint64_t pauses_before = m->key_test_pauses;
+    std::thread typist([&] {
+        for (;;) {
+            {
+                pc::MachineLock lock(*m);
+                if (m->key_test_pauses > pauses_before + 2) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         pc::push_key(pc::machine(), 0x1E61);
     });
     const uint64_t counted_before = m->key_waiting_tests;
@@ -136,7 +146,9 @@ TEST_F(MachineTest, SpinningKeyTestsPauseDrawingOnesDoNot) {
     } while (r.zero_flag() && tests < 1000000);
     typist.join();
     EXPECT_EQ(r.ax, 0x1E61);
-    EXPECT_LT(tests, 100);
+    // Some thirty idle tests before the pauses begin, then one pause a test until the key.
+    EXPECT_LE(static_cast<uint64_t>(tests), m->key_test_pauses - pauses_before + 40)
+        << "the test that the key came in took it";
     EXPECT_EQ(m->key_waiting_tests - counted_before, static_cast<uint64_t>(tests))
         << "a paused test counts once";
 }

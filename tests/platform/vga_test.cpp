@@ -6,6 +6,7 @@
 #include "machine_fixture.h"
 #include "pc/bus.h"
 #include "pc/os/clock.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -182,31 +183,29 @@ TEST_F(MachineTest, VirtualRetraceAlternatesAndCountsEachStart) {
     EXPECT_EQ(m->retrace_starts, 3u);
 }
 
-TEST_F(MachineTest, RealRetraceComesAboutSixtyTimesASecondAndReadsWaitForIt) {
-    // Read for a fifth of a second: 12 or 13 frames begin (fewer are seen when the test is
-    // not scheduled for a while, never more). A read that would repeat the last state
-    // sleeps until it changes, so every read shows the other state, and the time between
-    // the reads says how long each state lasted.
-    auto ns_now = [] { return static_cast<long long>(pc::os::now_ns()); };
-    const long long start = ns_now();
-    long long now = start, last = start, in_retrace_ns = 0;
+TEST_F(MachineTest, RealRetraceComesSixtyTimesASecondAndReadsWaitForIt) {
+    // A fifth of a second on a clock of the test's own (a microsecond a reading): 12 frames
+    // begin. A read that would repeat the last state sleeps until it changes, so every read
+    // shows the other state, and the time between the reads says how long each state lasted.
+    pctest::ManualClock clock(m->clock_origin_ns, 1000);
+    const uint64_t start = clock.now();
+    uint64_t now = start, last = start, in_retrace_ns = 0;
     int reads = 0, repeats = 0;
     uint8_t previous = inp(0x3DA) & 0x08;
     do {
         uint8_t state = inp(0x3DA) & 0x08;
-        now = ns_now();
+        now = clock.now();
         if (state == previous) ++repeats;
         if (previous != 0) in_retrace_ns += now - last;
         previous = state;
         last = now;
         ++reads;
-    } while (now - start < 200000000LL);
-    EXPECT_GE(m->retrace_starts, 3u);
+    } while (now - start < 200000000ull);
+    EXPECT_GE(m->retrace_starts, 12u);
     EXPECT_LE(m->retrace_starts, 13u);
     EXPECT_LE(reads, 30) << "reads of an unchanged state wait instead of spinning";
-    EXPECT_LE(repeats, 4) << "each read shows the state after the last one (a repeat only "
-                             "when the test was not scheduled for a whole state)";
-    EXPECT_GT(in_retrace_ns, 0);
+    EXPECT_EQ(repeats, 0) << "each read shows the state after the last one";
+    EXPECT_GT(in_retrace_ns, 0u);
     EXPECT_LT(in_retrace_ns, (now - start) / 4) << "the retrace is a small part of each frame";
 }
 

@@ -22,7 +22,8 @@ struct Ended {
 };
 
 // Runs PROGRAM ARGS (a program of the build, or a path) in a fresh folder holding the sample
-// files, standard input /dev/null, without any graphical display, with `env` set.
+// files, standard input /dev/null, without any graphical display and without a locale, with
+// `env` set.
 Ended run_program(const std::vector<std::string>& command, const std::vector<std::string>& env,
                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const std::string dir = pctest::make_temp_dir();
@@ -36,7 +37,7 @@ Ended run_program(const std::vector<std::string>& command, const std::vector<std
                                            .stdout_path = dir + "/out",
                                            .stderr_path = dir + "/err",
                                            .env = env,
-                                           .unset = {"DISPLAY", "WAYLAND_DISPLAY"},
+                                           .unset = {"DISPLAY", "WAYLAND_DISPLAY", "LANG", "LC_ALL", "LC_CTYPE"},
                                            .own_group = true});
     Ended e;
     e.exit_code = pctest::wait_exit(pid, limit);
@@ -114,6 +115,65 @@ TEST(Messages, OutsideTextIsQuoted) {
                 break;
             }
         }
+    }
+}
+
+// The last text screen printed at the end is in the user's locale, as the terminal shows the
+// screen: UTF-8, also where no locale is set; ASCII under LC_ALL=C (box lines and the Polish
+// letters by their ASCII stand-ins), also for a locale that is not installed.
+TEST(TheLastScreen, FollowsTheLocale) {
+    const std::string bytes = "\x9C\xC4\xB3\xA2\xDA\x1Ax";  // Ł ─ │ ó ┌ → x in the code page
+    const std::string utf8 = "\u0141\u2500\u2502\u00f3\u250c\u2192x\n";
+    const struct {
+        std::vector<std::string> env;
+        std::string printed;
+    } rows[] = {
+        {{"LANG=C.UTF-8"}, utf8},
+        {{}, utf8},
+        {{"LC_ALL=C"}, "L-|o+>x\n"},
+        {{"LANG=C.UTF-8", "LC_ALL=C"}, "L-|o+>x\n"},
+        {{"LANG=xx_YY.UTF-8"}, "L-|o+>x\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.env.empty() ? "no locale" : r.env.back());
+        const Ended e = run_program({"pcrun", "--display", "none", "--", "pctestprog", "write:" + bytes}, r.env);
+        EXPECT_EQ(e.exit_code, 0) << e.err;
+        EXPECT_EQ(e.out, r.printed);
+    }
+}
+
+// --help or --version alone: a short usage or the version on standard output, exit code 0,
+// before any machine (nothing shown, nothing on standard error). Any other command line
+// reaches the program as it is: lektor and meshview then look for a file of that name.
+TEST(HelpAndVersion, EveryProgramAnswersAloneAndPassesEverythingElseOn) {
+    for (const std::string name : {"kalderon", "meshview", "lektor", "tutormenu"}) {
+        SCOPED_TRACE(name);
+        const Ended help = run_program({name, "--help"}, {"PC_DISPLAY=terminal"});
+        EXPECT_EQ(help.exit_code, 0);
+        EXPECT_EQ(help.out.rfind("Usage: " + name, 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("Keys:"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("man " + name + "\n"), std::string::npos) << help.out;
+        EXPECT_EQ(help.err, "");
+        const Ended version = run_program({name, "--version"}, {"PC_DISPLAY=terminal"});
+        EXPECT_EQ(version.exit_code, 0);
+        EXPECT_EQ(version.out, name + " (pcrevival) " PC_VERSION "\n");
+        EXPECT_EQ(version.err, "");
+    }
+    const struct {
+        std::vector<std::string> command;
+        int exit_code;
+        std::string says;
+    } others[] = {
+        {{"lektor", "--help", "x"}, 2, "file not found: --help"},
+        {{"lektor", "--Help"}, 2, "file not found: --Help"},
+        {{"meshview", "--version", "x"}, 2, "file not found: --version"},
+        {{"kalderon", "--help", "1"}, 124, "waits for a key"},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.command[0] + " " + o.command[1]);
+        const Ended e = run_program(o.command, {"PC_DISPLAY=none"});
+        EXPECT_EQ(e.exit_code, o.exit_code) << e.err;
+        EXPECT_NE(e.err.find(o.says), std::string::npos) << e.err;
     }
 }
 

@@ -114,7 +114,7 @@ TEST(ScreenNews, AKeyTellsWhatItBrought) {
     auto lektor = screen_of(pctest::read_shot(dir + "/lektor.json"));
     auto lektor2 = screen_of(pctest::read_shot(dir + "/lektor2.json"));
 
-    EXPECT_EQ(host::screen_news(*menu, *down), std::vector<std::string>{"║          Podstawy programowania w Turbo Pascalu            ║"});
+    EXPECT_EQ(host::screen_news(*menu, *down), std::vector<std::string>{"Podstawy programowania w Turbo Pascalu"});
     EXPECT_EQ(host::highlight_news(*menu, *down), std::vector<std::string>{"        ║          Podstawy programowania w Turbo Pascalu            ║"});
     EXPECT_TRUE(host::same_text(*menu, *down));
     EXPECT_TRUE(host::screen_news(*menu, *menu).empty());
@@ -126,7 +126,8 @@ TEST(ScreenNews, AKeyTellsWhatItBrought) {
 
     const std::vector<std::string> scrolled = host::screen_news(*lektor, *lektor2);
     ASSERT_EQ(scrolled.size(), 1u);
-    EXPECT_EQ(scrolled[0], host::trimmed_text_row(*lektor2, 23).substr(host::trimmed_text_row(*lektor2, 23).find_first_not_of(' ')));
+    const std::string came_in = host::trimmed_text_row(*lektor2, 23);
+    EXPECT_EQ(scrolled[0], came_in.substr(came_in.find_first_not_of(' ')));
     EXPECT_FALSE(host::same_text(*lektor, *lektor2));
 
     lektor2->text = false;

@@ -18,16 +18,18 @@ std::string utf8_of(char32_t c) {
 std::string text_difference(const pctest::Shot& shot, const PaneScreen& pane, int first_row, int rows,
                             bool skip_last_column) {
     char buf[200];
+    const int left = pane.width > 80 ? (pane.width - 80) / 2 : 0;
+    const int top = pane.height > rows ? (pane.height - rows) / 2 : 0;
     for (int y = 0; y < rows; ++y) {
         const int row = first_row + y + 1;
         for (int col = 1; col <= 80; ++col) {
             if (skip_last_column && col == 80 && (y == 0 || y == rows - 1)) continue;
-            const PaneCell& cell = pane.at(col - 1, y);
+            const PaneCell& cell = pane.at(left + col - 1, top + y);
             char32_t want = shot.ch(col, row);
             if (cell.ch != want) {
                 std::snprintf(buf, sizeof buf, "row %d column %d: \"%s\" where \"%s\" belongs; row: ", row,
                               col, utf8_of(cell.ch).c_str(), utf8_of(want).c_str());
-                return buf + pane.row_utf8(y);
+                return buf + pane.row_utf8(top + y);
             }
             uint8_t a = shot.attr(col, row);
             Colour fg{Colour::indexed, ansi_of(a & 0x0F)}, bg{Colour::indexed, ansi_of((a >> 4) & 7)};
@@ -43,9 +45,9 @@ std::string text_difference(const pctest::Shot& shot, const PaneScreen& pane, in
         return shot.cursor_visible ? "the cursor is hidden" : "the cursor is shown";
     }
     if (shot.cursor_visible &&
-        (pane.cursor_x != shot.cursor_col - 1 || pane.cursor_y != shot.cursor_row - 1 - first_row)) {
-        std::snprintf(buf, sizeof buf, "cursor at column %d row %d, not column %d row %d", pane.cursor_x + 1,
-                      pane.cursor_y + 1 + first_row, shot.cursor_col, shot.cursor_row);
+        (pane.cursor_x - left != shot.cursor_col - 1 || pane.cursor_y - top != shot.cursor_row - 1 - first_row)) {
+        std::snprintf(buf, sizeof buf, "cursor at column %d row %d, not column %d row %d", pane.cursor_x - left + 1,
+                      pane.cursor_y - top + 1 + first_row, shot.cursor_col, shot.cursor_row);
         return buf;
     }
     return "";

@@ -13,10 +13,11 @@ namespace termtest {
 uint32_t ansi_of(int pc_colour);
 std::string utf8_of(char32_t c);
 
-// How the pane's top-left cells differ from rows [first_row, first_row + rows) of a text-mode
+// How the pane's cells differ from rows [first_row, first_row + rows) of a text-mode
 // screenshot (1-based rows of the shot from first_row + 1); "" when they agree in every
-// character, colour and the cursor. With `skip_last_column` the 80th cell of the first and
-// last row shown is left out (where a terminal of 80 columns marks hidden rows).
+// character, colour and the cursor. The rows are looked for where the front end puts them: in
+// the middle of a pane larger than they are. With `skip_last_column` the 80th cell of the
+// first and last row shown is left out (where a terminal of 80 columns marks hidden rows).
 std::string text_difference(const pctest::Shot& shot, const PaneScreen& pane, int first_row = 0,
                             int rows = 25, bool skip_last_column = false);
 

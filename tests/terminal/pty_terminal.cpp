@@ -76,7 +76,8 @@ void PtyTerminal::read_loop() {
         if (poll(&p, 1, 5) <= 0) continue;
         const ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the other side is gone
+            closed_.store(true);  // the other side is gone and everything it wrote was read
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
         std::lock_guard<std::mutex> lock(mutex_);
@@ -129,6 +130,15 @@ int PtyTerminal::wait_for_end(std::chrono::milliseconds limit) {
         status_ = code;
     }
     return code;
+}
+
+bool PtyTerminal::wait_for_closed(std::chrono::milliseconds limit) {
+    const Clock::time_point until = Clock::now() + limit;
+    while (!closed_.load()) {
+        if (Clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 size_t PtyTerminal::capacity() {

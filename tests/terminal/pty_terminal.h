@@ -48,6 +48,9 @@ public:
     void set_mode(const termios& mode);
     // The exit code, -1 if it has not ended within `limit`.
     int wait_for_end(std::chrono::milliseconds limit);
+    // Waits until everything the program and its children wrote has been read (the terminal's
+    // other side is closed by all of them); false if that did not happen within `limit`.
+    bool wait_for_closed(std::chrono::milliseconds limit);
     // How many bytes a terminal of this kind takes in while nobody reads it.
     static size_t capacity();
 
@@ -57,7 +60,7 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
     Clock::time_point started_{};
-    std::atomic<bool> stop_{false}, paused_{false};
+    std::atomic<bool> stop_{false}, paused_{false}, closed_{false};
     std::mutex mutex_;
     std::string out_;
     std::vector<Chunk> chunks_;

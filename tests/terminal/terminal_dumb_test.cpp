@@ -124,4 +124,30 @@ TEST_F(DumbTerminal, MenuHighlightIsWrittenAndTheLocaleIsKept) {
     EXPECT_NE(bytes.find("????"), std::string::npos) << "the frame";
 }
 
+// At meshview's prompt the screen ends at the cursor: what is typed follows on the same line,
+// as a terminal echoes it, and Backspace takes it off again; the picture that follows is told
+// in a line of its own.
+TEST_F(DumbTerminal, TypingAtAPromptIsWrittenAsTyped) {
+    const pctest::Shot prompt = reference("shot:prompt.json Enter", "meshview", {}, "prompt.json");
+    std::string lines = screen_lines(prompt);
+    ASSERT_EQ(lines.substr(lines.size() - 2), "?\n");
+    lines.pop_back();  // the prompt's line stays open
+    PtyTerminal term;
+    ASSERT_TRUE(term.start({pctest::bin_dir() + "/meshview"}, dir_,
+                           {"TERM=dumb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_DISPLAY=terminal"}));
+    const size_t after_prompt = wait_after(term, 0, lines);
+    ASSERT_NE(after_prompt, std::string::npos) << lines_of(term.output());
+    for (const char* key : {"n", "o", "x", "\x7f"}) {
+        const size_t before = term.output().size();
+        term.write(key);
+        term.wait_for([&](const std::string& o) { return o.size() > before; }, 10s);
+    }
+    term.write("\r");
+    EXPECT_EQ(term.wait_for_end(20s), 2) << "meshview opens no file \"no\"";
+    const std::string out = lines_of(term.output()).substr(after_prompt);
+    EXPECT_EQ(out.substr(0, out.find("Runtime")),
+              "nox\b \b\n\n(a picture of 640 x 480 pixels in 16 colours, no text)\n") << out;
+    EXPECT_NE(out.find("file not found: no\n"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -176,20 +176,24 @@ TEST_F(JobControl, CtrlZStopsTheWholeMachineAndFgResumesIt) {
 // Started without a shell that does job control (the pane's own command): nothing could resume
 // a stopped machine, so Ctrl-Z stops nothing and the program goes on taking keys.
 TEST_F(JobControl, CtrlZWithoutJobControlStopsNothing) {
-    auto ref = pctest::run_pcrun({"--keys", "Down shot:" + dir_ + "/down.json Esc"}, "lektor", {"text01.tp"}, bin_);
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + dir_ + "/first.json Down shot:" + dir_ + "/down.json Esc"},
+                                 "lektor", {"text01.tp"}, bin_);
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
     TmuxPane pane;
     ASSERT_TRUE(pane.start({bin_ + "/lektor", "text01.tp"}, bin_, {"PC_DISPLAY=terminal", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}));
     const int shell = std::stoi(pane.format("pane_pid"));
-    ASSERT_TRUE(pane.wait_for([&](const PaneScreen&) { return machine_below(shell).size() == 1; }));
+    // The first page is shown: the front end has the terminal and reads its keys.
+    const pctest::Shot first = pctest::read_shot(dir_ + "/first.json");
+    std::string last;
+    ASSERT_TRUE(pane.wait_for([&](const PaneScreen& s) { return (last = termtest::text_difference(first, s)).empty(); }))
+        << last;
     pane.send_keys({"C-z"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const Process& p : machine_below(shell)) EXPECT_NE(p.state, 'T') << p.name;
+    // Were the machine stopped by Ctrl-Z, the Down after it would never show.
     pane.send_keys({"Down"});
     const pctest::Shot down = pctest::read_shot(dir_ + "/down.json");
-    std::string last;
     EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) { return (last = termtest::text_difference(down, s)).empty(); }))
         << last;
+    for (const Process& p : machine_below(shell)) EXPECT_NE(p.state, 'T') << p.name;
     pane.send_keys({"Escape"});
     EXPECT_EQ(pane.wait_for_end(), 0);
 }

@@ -311,3 +311,41 @@ TEST(TerminalOnPty, StoppedFromOutsideAndResumedTakesTheTerminalBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end leaves the shell's screen as it was found: the alternate screen is left once, and
+// after that nothing moves the cursor or erases (the prompt stays where the shell had it); only
+// the last text screen follows, as text.
+TEST(TerminalOnPty, TheEndLeavesTheAlternateScreenOnceAndMovesNothingAfter) {
+    if (!built("lektor")) FAIL() << "lektor is missing from the build";
+    const std::string dir = pctest::make_temp_dir();
+    std::filesystem::copy_file(pctest::bin_dir() + "/text01.tp", dir + "/text01.tp");
+    const std::string kLeaveScreen = "\x1b[?1049l";
+    for (const char* program : {"lektor", "pcrun"}) {
+        SCOPED_TRACE(program);
+        std::vector<std::string> argv = {pctest::bin_dir() + "/lektor", "text01.tp"};
+        if (std::string(program) == "pcrun") argv.insert(argv.begin(), {pctest::bin_dir() + "/pcrun", "--display", "terminal", "--"});
+        PtyTerminal term;
+        ASSERT_TRUE(term.start(argv, dir, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_DISPLAY=terminal"}));
+        ASSERT_TRUE(term.wait_for([](const std::string& o) { return o.find("PODSTAWY") != std::string::npos; }, 20s));
+        term.write("\x1b");
+        ASSERT_EQ(term.wait_for_end(10s), 0);
+        ASSERT_TRUE(term.wait_for_closed(10s)) << "the last bytes read";
+        const std::string out = term.output();
+        const size_t leave = out.find(kLeaveScreen);
+        ASSERT_NE(leave, std::string::npos);
+        EXPECT_EQ(out.find(kLeaveScreen, leave + 1), std::string::npos) << "the alternate screen was left twice";
+        std::string after = out.substr(leave + kLeaveScreen.size());
+        const std::string kTitleBack = "\x1b[23;0;0t";  // the rest of xterm's rmcup: the title as it was
+        if (after.rfind(kTitleBack, 0) == 0) after.erase(0, kTitleBack.size());
+        // Keypad and cursor modes may be set back (ESC [ ? ... l / h, ESC >); no other sequence.
+        for (size_t i = after.find('\x1b'); i != std::string::npos; i = after.find('\x1b', i + 1)) {
+            const std::string seq = after.substr(i, 8);
+            const bool mode = seq.rfind("\x1b[?", 0) == 0 || seq.rfind("\x1b>", 0) == 0;
+            EXPECT_TRUE(mode) << "after the end of the alternate screen: " << testing::PrintToString(seq);
+        }
+    }
+}
+
+}  // namespace

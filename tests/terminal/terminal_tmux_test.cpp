@@ -102,6 +102,26 @@ TEST_P(TextScenarioInTmux, PaneShowsEveryScreen) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, TextScenarioInTmux, testing::ValuesIn(termtest::text_scenarios()),
                          [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
+// A text screen in a terminal larger than it stands in the middle, as pictures do: at 132 x 43
+// lektor's 80 x 25 cells begin at column 27 of row 10.
+TEST_F(TerminalInTmux, TextScreenStandsInTheMiddle) {
+    REQUIRE_PROGRAM("lektor");
+    auto ref = pctest::run_pcrun({"--keys", "shot:" + path("page.json") + " Esc"}, "lektor", {"text01.tp"}, pctest::bin_dir());
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    const pctest::Shot shot = pctest::read_shot(path("page.json"));
+    TmuxPane pane;
+    ASSERT_TRUE(start(pane, "lektor", {"text01.tp"}, pctest::bin_dir()));
+    pane.resize(132, 43);
+    std::string last;
+    EXPECT_TRUE(pane.wait_for([&](const PaneScreen& s) {
+        last = s.width != 132 ? "not resized yet" : text_difference(shot, s);
+        return last.empty() && s.row_utf8(9).rfind(std::string(26, ' ') + shot.row_utf8(1).substr(0, 30), 0) == 0 &&
+               s.row_utf8(8).find_first_not_of(' ') == std::string::npos;
+    })) << last;
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_end(), 0);
+}
+
 // The picture of mode 12h after F4: every cell of the 80 x 30 cells in the middle of the pane
 // is an upper half block whose two colours are colours of the 8 x 8 pixels it stands for, and
 // black surrounds it.

@@ -248,9 +248,9 @@ PaneScreen TmuxPane::capture() {
     PaneScreen s;
     s.rows = parse_capture(tmux({"capture-pane", "-t", "t", "-p", "-e", "-N"}));
     std::istringstream info(tmux({"display-message", "-t", "t", "-p",
-                                  "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
+                                  "#{cursor_x} #{cursor_y} #{cursor_flag} #{pane_width} #{pane_height}"}));
     int flag = 0;
-    info >> s.cursor_x >> s.cursor_y >> flag;
+    info >> s.cursor_x >> s.cursor_y >> flag >> s.width >> s.height;
     s.cursor_visible = flag != 0;
     return s;
 }

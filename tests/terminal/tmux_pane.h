@@ -26,6 +26,7 @@ struct PaneCell {
 struct PaneScreen {
     std::vector<std::vector<PaneCell>> rows;
     int cursor_x = 0, cursor_y = 0;  // 0-based
+    int width = 0, height = 0;       // the pane's size in cells
     bool cursor_visible = false;
     const PaneCell& at(int x, int y) const;  // a blank cell outside what was captured
     std::string row_utf8(int y) const;       // the row's characters, trailing blanks kept

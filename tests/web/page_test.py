@@ -7,6 +7,7 @@ Each test plays a key script in the page (&keys=) or types it through DevTools i
 and compares the pixels with what pcrun --display none shows of the same script.
 """
 import base64
+import json
 import os
 import subprocess
 import sys
@@ -53,6 +54,67 @@ COMPARE = r"""
     return differ ? differ + " pixels differ, the first at " + (first % width) + "," + Math.floor(first / width) : null;
 })
 """
+
+# The picture as #view shows it against a PNG reduced (or enlarged) to #view's size by area
+# averaging: the mean and the largest difference of a pixel (the largest of its channels).
+AREA_COMPARE = r"""
+(async (png) => {
+    const bytes = Uint8Array.from(atob(png), c => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: "image/png"}),
+        {colorSpaceConversion: "none", premultiplyAlpha: "none"});
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const x = c.getContext("2d");
+    x.drawImage(bitmap, 0, 0);
+    const sw = bitmap.width, sh = bitmap.height;
+    const src = x.getImageData(0, 0, sw, sh).data;
+    const view = document.getElementById("view");
+    const W = view.width, H = view.height;
+    const got = view.getContext("2d").getImageData(0, 0, W, H).data;
+    // Area weights along one axis: for each output pixel, the source pixels it covers.
+    const weights = (n, N) => {
+        const out = [];
+        for (let i = 0; i < N; ++i) {
+            const a = i * n / N, b = (i + 1) * n / N, taps = [];
+            for (let j = Math.floor(a); j < Math.ceil(b); ++j) {
+                const w = Math.min(b, j + 1) - Math.max(a, j);
+                if (w > 1e-9) taps.push([j, w / (b - a)]);
+            }
+            out.push(taps);
+        }
+        return out;
+    };
+    const wx = weights(sw, W), wy = weights(sh, H);
+    const rows = new Float32Array(sh * W * 3);
+    for (let y = 0; y < sh; ++y) for (let X = 0; X < W; ++X) for (let k = 0; k < 3; ++k) {
+        let v = 0;
+        for (const [j, w] of wx[X]) v += w * src[(y * sw + j) * 4 + k];
+        rows[(y * W + X) * 3 + k] = v;
+    }
+    let sum = 0, worst = 0, n = 0;
+    for (let Y = 0; Y < H; ++Y) for (let X = 0; X < W; ++X) {
+        let e = 0;
+        for (let k = 0; k < 3; ++k) {
+            let v = 0;
+            for (const [j, w] of wy[Y]) v += w * rows[(j * W + X) * 3 + k];
+            e = Math.max(e, Math.abs(v - got[(Y * W + X) * 4 + k]));
+        }
+        sum += e; n++; worst = Math.max(worst, e);
+    }
+    return {width: W, height: H, mean: sum / n, worst};
+})
+"""
+
+
+def dos_text(text):
+    """`text` in the DOS code page (pc/model/codepage.tsv: byte, U+code point, name)."""
+    table = {}
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pc", "model", "codepage.tsv"),
+              encoding="utf-8") as f:
+        for line in f:
+            fields = line.split("\t")
+            if len(fields) >= 2 and fields[1].startswith("U+"):
+                table.setdefault(chr(int(fields[1][2:], 16)), int(fields[0], 16))
+    return bytes(ord(c) if c < "\x80" else table[c] for c in text)
 
 
 def pcrun_shots(program, args, script, folder):
@@ -267,6 +329,135 @@ class PageTest(unittest.TestCase):
         self.click("#keybar [data-code=F4]")
         self.assert_canvas_becomes(self.shot("shift"))
 
+    def focused(self):
+        return self.browser.evaluate("document.activeElement && document.activeElement.id")
+
+    def test_the_keyboard_goes_back_to_the_picture(self):
+        pcrun_shots("lektor", ["text03.tp"], "Down shot:%s" % self.shot("down"), self.folder)
+        # The page has the focus, as a window in front does (focus events come).
+        self.browser.command("Emulation.setFocusEmulationEnabled", enabled=True)
+        self.addCleanup(self.browser.command, "Emulation.setFocusEmulationEnabled", enabled=False)
+        self.open("lektor", file="text03.tp")
+        self.assertEqual(self.focused(), "screen")
+        self.assertEqual(self.browser.evaluate("document.getElementById('screen').getAttribute('aria-label')"),
+                         self.browser.evaluate("document.title"))
+        # A field has the keyboard: a hint says how to give it back.
+        self.browser.evaluate("document.getElementById('args').focus()")
+        self.assertFalse(self.browser.evaluate("document.getElementById('focus-hint').hidden"))
+        self.assertIn("click the picture", self.browser.evaluate("document.getElementById('focus-hint').textContent"))
+        # Enter in the field runs; the picture has the keyboard again and Down reaches lektor.
+        runs = self.browser.evaluate("pc.runs")
+        self.key("Enter", "Enter", text="\r")
+        self.browser.wait_for("pc.runs === %d && pc.frames > 0" % (runs + 1), what="the run of the form")
+        self.assertEqual(self.focused(), "screen")
+        self.assertTrue(self.browser.evaluate("document.getElementById('focus-hint').hidden"))
+        self.browser.wait_for("document.title.startsWith('lektor')")
+        time.sleep(0.2)
+        self.key("ArrowDown")
+        self.assert_canvas_becomes(self.shot("down"))
+        # A choice from the program list, and the page's buttons, leave it with the picture.
+        self.browser.evaluate("""(() => {
+            const p = document.getElementById('program');
+            p.focus();
+            p.value = 'meshview';
+            p.dispatchEvent(new Event('change', {bubbles: true}));
+        })()""")
+        self.assertEqual(self.focused(), "screen")
+        for button in ("#shot", "#sound", "#sound", "#fullscreen"):
+            self.click(button)
+            self.assertEqual(self.focused(), "screen", button)
+        # Full screen shows the picture alone (no header, no key bar with a mouse).
+        self.browser.wait_for("document.fullscreenElement")
+        self.assertEqual(self.browser.evaluate(
+            "[...document.querySelectorAll('header, #keybar')].map(e => getComputedStyle(e).display)"), ["none", "none"])
+        self.browser.evaluate("document.exitFullscreen()", await_promise=True)
+        # Ctrl-F12 leaves the picture; Tab walks the controls, Add file among them.
+        self.key("F12", modifiers=2)
+        self.assertEqual(self.focused(), "program")
+        walked = []
+        for _ in range(4):
+            self.key("Tab")
+            walked.append(self.focused())
+        self.assertEqual(walked, ["file", "args", "run", "add-file"])
+        self.key("Escape")
+        self.assertEqual(self.focused(), "screen")
+
+    def test_shots_and_recordings_are_named_and_counted_as_the_windows(self):
+        self.open("kalderon")
+        self.browser.evaluate("localStorage.clear()")
+        downloads = self.browser.downloads
+
+        def saved(name):
+            self.browser.wait_for("document.getElementById('status').textContent.includes(%r)" % (name + " saved"),
+                                  what="the status of " + name)
+            deadline = time.monotonic() + 10
+            while not os.path.exists(os.path.join(downloads, name)) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertTrue(os.path.exists(os.path.join(downloads, name)), name + " in the test's downloads")
+
+        self.key("F12")
+        saved("kalderon-001.png")
+        self.click("#record")
+        self.assertEqual(self.browser.evaluate("document.getElementById('record').textContent"), "Stop")
+        self.key("F4")
+        self.click("#record")
+        self.assertEqual(self.browser.evaluate("document.getElementById('record').textContent"), "Record")
+        saved("kalderon-001.gif")
+        self.click("#shot")
+        saved("kalderon-002.png")
+        # The numbers are kept across visits; a shot of lektor under the menu is lektor's.
+        self.open("kalderon")
+        self.key("F12")
+        saved("kalderon-003.png")
+        self.open("tutormenu", keys="Down Down Enter")
+        self.browser.wait_for("pc.scriptDone && pc.stack.length === 2 && pc.frames > 0", what="lektor under the menu")
+        self.key("F12")
+        saved("lektor-001.png")
+
+    def test_the_bell_sounds_once_the_page_may_and_not_when_muted(self):
+        self.open("kalderon", keys="F4")
+        self.browser.evaluate("localStorage.removeItem('pc.muted')")
+        self.browser.wait_for("pc.sound.rung >= 1", what="the beep at the drawing's end")
+        self.assertEqual(self.browser.evaluate("pc.sound.sounded"), 0)  # no gesture yet: silent
+        self.open("kalderon")
+        self.click("#screen")  # a gesture: sound may start
+        self.browser.wait_for("pc.frames > 0")
+        self.key("F4")
+        self.browser.wait_for("pc.sound.sounded >= 1", what="a beep through Web Audio")
+        # Muted, and still muted after a reload.
+        self.click("#sound")
+        self.assertEqual(self.browser.evaluate("document.getElementById('sound').getAttribute('aria-pressed')"), "true")
+        self.open("kalderon")
+        self.assertTrue(self.browser.evaluate("pc.sound.muted"))
+        self.click("#screen")
+        self.key("F4")
+        self.browser.wait_for("pc.sound.rung >= 1")
+        self.assertEqual(self.browser.evaluate("pc.sound.sounded"), 0)
+        self.browser.evaluate("localStorage.removeItem('pc.muted')")
+
+    def test_the_landing_names_the_programs_and_starts_each(self):
+        self.open("kalderon")
+        self.assertIn("Mandelbrot", self.browser.evaluate("document.getElementById('intro').textContent"))
+        icon = self.browser.evaluate("""(async () => {
+            const r = await fetch(document.querySelector('link[rel=icon]').href);
+            return [r.status, r.headers.get('Content-Type')];
+        })()""", await_promise=True)
+        self.assertEqual(icon[0], 200)
+        links = self.browser.evaluate("[...document.querySelectorAll('#intro nav a')].map(a => a.textContent)")
+        self.assertEqual(len(links), 5)
+        pcrun_shots("kalderon", [], "F4 PgUp PgUp PgUp Left Left Up Enter shot:%s" % self.shot("tour"), self.folder)
+        for i, program in enumerate(["kalderon", "meshview", "lektor", "tutormenu", "kalderon"]):
+            runs = self.browser.evaluate("pc.runs")
+            self.browser.evaluate("document.querySelectorAll('#intro nav a')[%d].click()" % i)
+            self.browser.wait_for("pc.runs === %d && pc.program === %r && pc.frames > 0" % (runs + 1, program))
+            self.assertEqual(self.focused(), "screen")
+        self.assert_canvas_becomes(self.shot("tour"))
+        # Hidden, it stays hidden at the next visit.
+        self.click("#intro-hide")
+        self.open("kalderon")
+        self.assertTrue(self.browser.evaluate("document.getElementById('intro').hidden"))
+        self.browser.evaluate("localStorage.removeItem('pc.intro')")
+
     def test_kernels_match_the_plain_loop(self):
         self.browser.navigate(self.base + "bench/page_bench.html?check")
         self.browser.wait_for("window.results", timeout=60, what="the kernels' counts")
@@ -322,6 +513,49 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(self.browser.evaluate("%s(%r, 'canvas')" % (COMPARE, png), await_promise=True),
                           "the F12 picture against the canvas")
 
+    # --- the picture on the page ---
+
+    def test_scaling_keeps_every_pixel(self):
+        """At sizes where dropping pixels loses strokes (a 1024 x 768 picture at 904 x 678,
+        at 797 x 598, on a HiDPI screen; a text mode enlarged 1.41 times) the picture shown
+        reads as pcrun's reduced by area averaging: a dropped one-pixel stroke would differ
+        by more than 127 at its place."""
+        pcrun_shots("kalderon", [], "C-F7 PgUp PgUp Tab shot:%s" % self.shot("big"), self.folder)
+        pcrun_shots("lektor", ["text03.tp"], "shot:%s" % self.shot("text"), self.folder)
+        # The room of a returning visitor, who has hidden the introduction.
+        self.open("kalderon")
+        self.browser.evaluate("localStorage.setItem('pc.intro', 'hidden')")
+        self.addCleanup(self.browser.evaluate, "localStorage.removeItem('pc.intro')")
+        cases = [(1280, 800, 1, "kalderon", "C-F7 PgUp PgUp Tab", "big", (904, 678)),
+                 (960, 720, 1, "kalderon", "C-F7 PgUp PgUp Tab", "big", (797, 598)),
+                 (1280, 800, 2, "kalderon", "C-F7 PgUp PgUp Tab", "big", (1808, 1356)),
+                 (1280, 800, 1, "lektor", "", "text", (904, 678))]
+        try:
+            for width, height, ratio, program, keys, shot, size in cases:
+                self.browser.command("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                     deviceScaleFactor=ratio, mobile=False)
+                self.open(program, file="text03.tp" if program == "lektor" else None, keys=keys)
+                self.browser.wait_for("pc.scriptDone")
+                self.assert_canvas_becomes(self.shot(shot))
+                self.browser.wait_for("document.getElementById('view').width === %d" % size[0])
+                r = self.browser.evaluate("%s(%r)" % (AREA_COMPARE, png_base64(self.shot(shot))), await_promise=True)
+                where = "%s at %dx%d (device scale %d)" % (program, width, height, ratio)
+                self.assertEqual((r["width"], r["height"]), size, where)
+                self.assertLess(r["worst"], 100, where)
+                self.assertLess(r["mean"], 3, where)
+            # ?scale=integer: whole multiples only (1:1 here, the picture smaller than the room).
+            self.browser.command("Emulation.setDeviceMetricsOverride", width=1280, height=800,
+                                 deviceScaleFactor=2, mobile=False)
+            self.browser.navigate(self.base + "site/index.html?run=kalderon&scale=integer&keys=" +
+                                  urllib.parse.quote("C-F7 PgUp PgUp Tab"))
+            self.browser.wait_for("pc.scriptDone && document.getElementById('view').width === 1024")
+            r = self.browser.evaluate("%s(%r)" % (AREA_COMPARE, png_base64(self.shot("big"))), await_promise=True)
+            self.assertEqual(r["worst"], 0)
+            self.browser.navigate(self.base + "site/index.html?run=kalderon&scale=wide")
+            self.browser.wait_for("document.getElementById('status').textContent.includes('?scale=wide')")
+        finally:
+            self.browser.command("Emulation.clearDeviceMetricsOverride")
+
     # --- the DOS folder, the end ---
 
     def test_dropped_file_opens_in_meshview(self):
@@ -339,6 +573,60 @@ class PageTest(unittest.TestCase):
         self.browser.evaluate("document.querySelector('#status button').click()")
         self.browser.wait_for("pc.program === 'meshview'")
         self.browser.wait_for("document.title.includes('640')", what="the wire frame")
+
+    def drop(self, files):
+        """Drops {name: bytes} on the page at once."""
+        self.browser.evaluate("""((files) => {
+            const t = new DataTransfer();
+            for (const [name, text] of Object.entries(files))
+                t.items.add(new File([Uint8Array.from(atob(text), c => c.charCodeAt(0))], name));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, bubbles: true, cancelable: true}));
+        })(%s)""" % json.dumps({n: base64.b64encode(b).decode() for n, b in files.items()}))
+
+    def folder_bytes(self, name):
+        return base64.b64decode(self.browser.evaluate("""(() => {
+            const b = pc.folder.get(%r);
+            let t = "";
+            for (let i = 0; i < b.length; i += 8192) t += String.fromCharCode(...b.subarray(i, i + 8192));
+            return btoa(t);
+        })()""" % name))
+
+    def test_own_files_last_and_arrive_in_the_dos_form(self):
+        self.addCleanup(self.browser.evaluate, "indexedDB.deleteDatabase('pc-page'), 0")
+        with open(os.path.join(NATIVE_BIN, "pyramid.asc"), "rb") as f:
+            mesh = f.read()
+        polish = "Zażółć gęślą jaźń\nŁódź\n".encode()
+        binary = bytes(range(256)) + b"\n\r\n"
+        self.open("lektor", file="text01.tp")
+        # A highlight while dragging over the page.
+        self.browser.evaluate("document.dispatchEvent(new DragEvent('dragenter', {bubbles: true}))")
+        self.assertTrue(self.browser.evaluate("document.body.classList.contains('dragging')"))
+        self.drop({"linux.txt": polish, "mac.asc": mesh.replace(b"\r\n", b"\r"), "bin.dat": binary})
+        self.assertFalse(self.browser.evaluate("document.body.classList.contains('dragging')"))
+        self.browser.wait_for("document.getElementById('status').textContent.includes('3 files')", what="the three files")
+        status = self.status()
+        self.assertIn("linux.txt: its line ends became CR LF; its UTF-8 became the DOS code page", status)
+        self.assertIn("mac.asc: its line ends became CR LF", status)
+        self.assertNotIn("bin.dat:", status)
+        self.assertEqual(self.folder_bytes("linux.txt"), dos_text("Zażółć gęślą jaźń\r\nŁódź\r\n"))
+        self.assertEqual(self.folder_bytes("mac.asc"), mesh)
+        self.assertEqual(self.folder_bytes("bin.dat"), binary)
+        self.assertEqual(self.browser.evaluate("document.querySelectorAll('#status button').length"), 3)
+
+        # After a reload: kept, listed with Remove; the mesh with Mac line ends draws as pcrun's.
+        script = "frame:41 shot:%s poll:1 Esc" % self.shot("mesh")
+        pcrun_shots("meshview", ["pyramid.asc"], script, self.folder)
+        self.open("meshview", file="mac.asc", keys=script)
+        self.browser.wait_for("pc.shots[%r]" % self.shot("mesh"), what="the mesh's shot")
+        self.assert_same(self.shot("mesh"), self.shot("mesh"))
+        listed = self.browser.evaluate("[...document.querySelectorAll('#folder-list li')].map(li => li.textContent)")
+        for name in ("bin.datRemove", "linux.txtRemove", "mac.ascRemove", "torus.asc(sample)"):
+            self.assertIn(name.replace("Remove", " Remove").replace("(sample)", " (sample)"), listed)
+        self.browser.evaluate("document.querySelector('#folder-list button[aria-label=\"Remove bin.dat\"]').click()")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('bin.dat is gone')")
+        self.open("lektor", file="linux.txt")
+        self.browser.wait_for("pc.folder.has('linux.txt')")
+        self.assertFalse(self.browser.evaluate("pc.folder.has('bin.dat')"))
 
     def test_program_end_is_told_and_offers_another_run(self):
         self.open("lektor", file="text03.tp", keys="Esc")
@@ -363,14 +651,95 @@ class PageTest(unittest.TestCase):
             with open(path, "wb") as f:
                 f.write(png)
 
-    def test_bad_link_is_told_and_runs_what_it_can(self):
+    def status(self):
+        return self.browser.evaluate("document.getElementById('status').textContent")
+
+    def fetched(self):
+        return self.browser.evaluate("performance.getEntriesByType('resource').map(e => e.name.split('/').pop())")
+
+    def test_bad_link_is_told_and_names_ignore_case(self):
         self.open("lektor", file="text03.tp", keys="Down F99")
         self.browser.wait_for("pc.scriptDone", what="the script given up")
-        self.assertIn("the key script cannot be played",
-                      self.browser.evaluate("document.getElementById('status').textContent"))
-        self.open("nosuchprogram")
-        self.browser.wait_for("document.title.startsWith('kalderon')", what="kalderon instead")
-        self.assertIn('no program "nosuchprogram"', self.browser.evaluate("document.getElementById('status').textContent"))
+        self.assertIn("the key script cannot be played", self.status())
+        # A program the page does not have: told, with the ones it has; nothing fetched.
+        self.browser.navigate(self.base + "site/index.html?run=doom")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('doom')", what="the notice")
+        self.assertIn('no program "doom"', self.status())
+        self.assertEqual(self.browser.evaluate("document.querySelectorAll('#status button').length"), 4)
+        time.sleep(0.3)
+        self.assertEqual([f for f in self.fetched() if f.endswith((".wasm", ".tp", ".asc")) or "doom" in f], [])
+        self.open("LekTor", file="text03.tp")
+        self.browser.wait_for("pc.program === 'lektor'")
+
+    def test_reasons_in_words(self):
+        self.open("lektor", file="nothere.txt")
+        self.browser.wait_for("pc.ended !== null", what="lektor's end")
+        self.assertIn("lektor ended with exit code 2 \u2014 lektor: run-time error 2: file not found: nothere.txt",
+                      self.status())
+        # The refusal of a text too large for lektor: the words it leaves on the screen.
+        self.browser.evaluate("""(() => {
+            const t = new DataTransfer();
+            t.items.add(new File([new Uint8Array(3 << 20).map((_, i) => [97, 13, 10][i % 3])], "big.txt"));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, bubbles: true, cancelable: true}));
+        })()""")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('big.txt')",
+                              what="the offer to show it")
+        self.browser.evaluate("document.querySelector('#status button').click()")
+        self.browser.wait_for("pc.ended === 1", what="the refusal")
+        self.assertIn("lektor ended with exit code 1 \u2014 B\u0141AD: Plik za duzy", self.status())
+        # kalderon fetches no file of the DOS folder; lektor only the one it shows.
+        self.open("kalderon")
+        self.assertEqual([f for f in self.fetched() if f.endswith((".tp", ".asc"))], [])
+        self.open("lektor", file="text02.tp")
+        self.assertEqual([f for f in self.fetched() if f.endswith((".tp", ".asc"))], ["text02.tp"])
+
+    def test_a_module_that_fails_to_load_is_told_and_tried_again(self):
+        # From the server, past the page's service worker (which would answer from its set).
+        self.browser.command("Network.enable")
+        self.browser.command("Network.setBypassServiceWorker", bypass=True)
+        self.browser.command("Fetch.enable", patterns=[{"urlPattern": "*meshview.wasm*"}])
+        try:
+            self.browser.navigate(self.base + "site/index.html?run=meshview&file=torus.asc")
+            # Every request for the module is answered 404 until the page gives up.
+            deadline = time.monotonic() + 20
+            answered = set()
+            while not self.browser.evaluate("pc.ended !== null") and time.monotonic() < deadline:
+                for e in self.browser.events:
+                    if e.get("method") == "Fetch.requestPaused" and e["params"]["requestId"] not in answered:
+                        answered.add(e["params"]["requestId"])
+                        self.browser.command("Fetch.fulfillRequest", requestId=e["params"]["requestId"],
+                                             responseCode=404, body="")
+                time.sleep(0.02)
+            self.assertTrue(answered, "the module's request was not seen")
+            self.assertEqual(self.browser.evaluate("pc.ended"), 125)
+            self.assertIn("meshview could not start: meshview.wasm could not be fetched: 404", self.status())
+        finally:
+            self.browser.command("Fetch.disable")
+            self.browser.command("Network.setBypassServiceWorker", bypass=False)
+            self.browser.command("Network.disable")
+        self.browser.evaluate("document.querySelector('#status button').click()")  # Run again
+        self.browser.wait_for("document.title.includes('640')", what="meshview's wire frame")
+
+    def test_slow_link_shows_progress_and_a_file_address_says_how_to_serve(self):
+        self.browser.command("Network.enable")
+        self.browser.command("Network.setBypassServiceWorker", bypass=True)
+        self.browser.command("Network.emulateNetworkConditions", offline=False, latency=100,
+                             downloadThroughput=400 * 1024, uploadThroughput=100 * 1024)
+        try:
+            self.browser.navigate(self.base + "site/index.html?run=tutormenu")
+            self.browser.wait_for("/loading tutormenu\\.(js|wasm): \\d+ KB of \\d+ KB/.test("
+                                  "document.getElementById('status').textContent)", what="the progress line")
+            self.assertIn("loading", self.browser.evaluate("document.title"))
+            self.browser.wait_for("pc.frames > 0", timeout=30, what="the first picture")
+        finally:
+            self.browser.command("Network.emulateNetworkConditions", offline=False, latency=0,
+                                 downloadThroughput=-1, uploadThroughput=-1)
+            self.browser.command("Network.setBypassServiceWorker", bypass=False)
+            self.browser.command("Network.disable")
+        self.browser.navigate("file://" + os.path.join(SITE, "index.html"))
+        self.browser.wait_for("document.getElementById('status').textContent.includes('served over http')")
+        self.assertIn("./run web", self.status())
+        self.assertIn("python3 -m http.server", self.status())
 
     def test_title_names_program_and_mode(self):
         self.open("kalderon", keys="F4")

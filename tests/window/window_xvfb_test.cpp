@@ -473,6 +473,30 @@ TEST_F(WindowOnX, ClosingEndsAMachineWhoseProgramHoldsTheLock) {
     }
 }
 
+// A program that fails at once (from a desktop menu nobody reads its standard error) keeps
+// its window, the last screen and the reason in the title, until a key or the close button;
+// under pcrun, which scripts and tests use, it closes as it ends.
+TEST_F(WindowOnX, AFailedProgramKeepsItsWindowUntilAKeyOrTheCloseButton) {
+    env_.push_back("PC_DISPLAY=window");
+    for (const bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "a key" : "the close button");
+        start({pctest::bin_dir() + "/lektor", "nothere.txt"});
+        std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << child_stderr();
+        EXPECT_EQ(wait_exit(child_, 1500ms), -1) << "the window closed at once: " << child_stderr();
+        EXPECT_EQ(window_name(id), "lektor \u2014 run-time error 2: file not found: nothere.txt (a key closes the window)");
+        if (by_key) keys(id, {"space"});
+        else close_window(display_, id);
+        EXPECT_EQ(wait_exit(child_, 5s), 2) << child_stderr();
+        child_ = -1;
+        EXPECT_NE(child_stderr().find("lektor: run-time error 2: file not found: nothere.txt\n"), std::string::npos)
+            << child_stderr();
+    }
+    start({pctest::bin_dir() + "/pcrun", "--display", "window", "--", pctest::bin_dir() + "/lektor", "nothere.txt"});
+    EXPECT_EQ(wait_exit(child_, 10s), 2) << child_stderr();
+    child_ = -1;
+}
+
 // The beep after a complete picture: a short square wave through SDL audio, here written by
 // SDL's file output instead of a sound device.
 TEST_F(WindowOnX, BellSoundsASquareWave) {

@@ -1,23 +1,32 @@
 // The address: what to run, from the page's URL and its chooser form.
 //
-//   ?run=PROGRAM (kalderon by default) &file=NAME (meshview's mesh, lektor's text)
+//   ?run=PROGRAM (kalderon by default; any case) &file=NAME (meshview's mesh, lektor's text)
 //   &args=TEXT (the command line) &keys=SCRIPT (a key script, played as pcrun plays it)
 //   &threads=N (kalderon's threads where the page is cross-origin isolated: page_threads.js)
 import { runFirst } from "./page_instances.js";
+import { focusPicture, scaleNotice } from "./page_picture.js";
 import { PROGRAMS } from "./page_programs.js";
+import { say } from "./page_status.js";
 
-// The program the address asks for (before checking that the page has it).
+// The program the address asks for, or null when the page has no such program.
 export function requestedProgram() {
-    return new URLSearchParams(location.search).get("run") || "kalderon";
+    const name = (new URLSearchParams(location.search).get("run") || "kalderon").toLowerCase();
+    return PROGRAMS.includes(name) ? name : null;
 }
 
 export function startFromUrl() {
     const params = new URLSearchParams(location.search);
-    let name = params.get("run") || "kalderon";
-    let notice = "";
-    if (!PROGRAMS.includes(name)) {
-        notice = "no program \"" + name + "\" (" + PROGRAMS.join(", ") + "); running kalderon";
-        name = "kalderon";
+    const name = requestedProgram();
+    if (name === null) {
+        // Nothing is fetched for a name the page does not have.
+        document.title = "PC \u2014 no such program";
+        say("no program \"" + params.get("run") + "\"; the page has " + PROGRAMS.join(", ") + ":",
+            PROGRAMS.map(p => [p, () => {
+                const q = new URLSearchParams({ run: p });
+                history.replaceState(null, "", "?" + q.toString());
+                startFromUrl();
+            }]));
+        return;
     }
     const argv = [];
     if (params.get("file")) argv.push(params.get("file"));
@@ -25,7 +34,7 @@ export function startFromUrl() {
     document.getElementById("program").value = name;
     document.getElementById("file").value = params.get("file") || "";
     document.getElementById("args").value = params.get("args") || "";
-    runFirst(name, argv, params.get("keys") || "", notice);
+    runFirst(name, argv, params.get("keys") || "", scaleNotice);
 }
 
 document.getElementById("chooser").addEventListener("submit", e => {
@@ -40,4 +49,18 @@ document.getElementById("chooser").addEventListener("submit", e => {
     if (threads) params.set("threads", threads);  // read once, when the page loaded
     history.replaceState(null, "", "?" + params.toString());
     startFromUrl();
+    focusPicture();
 });
+
+// A program chosen from the list: the keyboard goes back to the picture (Run starts it).
+document.getElementById("program").addEventListener("change", focusPicture);
+
+// The introduction's links start their program here, without loading the page again.
+for (const a of document.querySelectorAll("#intro nav a")) {
+    a.addEventListener("click", e => {
+        e.preventDefault();
+        history.replaceState(null, "", a.getAttribute("href"));
+        startFromUrl();
+        focusPicture();
+    });
+}

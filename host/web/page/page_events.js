@@ -3,6 +3,7 @@
 //   "picture"  {mod}             a new picture of `mod` is in the canvas
 //   "run"      {name, argv, script}  a first program starts (a new run)
 //   "ended"    {name, code}      the run's first program has ended
+//   "key"      {mod}             a key goes to `mod`, the foreground instance, next
 const hub = new EventTarget();
 
 export function on(name, listener) {

@@ -1,34 +1,93 @@
 // Instances: each run of a program is a fresh instance of its module. A program that runs
 // another (tutormenu -> lektor) waits, suspended, while the child runs in an instance of its
 // own; the machine is copied into the child and back at its end.
+//
+// Every run has a token (pc.runs when it started): an instance of a run the page has left
+// stays suspended and can write nothing of the run after it.
 import { EXPORTS } from "./page_api.js";
 import { emit } from "./page_events.js";
-import { drawFrom } from "./page_picture.js";
+import { ensureFilesFor } from "./page_folder.js";
+import { clearPicture, drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
-import { pc, timing } from "./page_state.js";
+import { instances, pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
 import { moduleOf, setThreads } from "./page_threads.js";
 
-const factories = new Map();
+const programs = new Map();  // name -> promise of {factory, wasm}, kept once loaded
+let progress = () => {};     // tells a run waiting for its module the bytes so far
+let notice = "";             // what the page said at the run's start, said again once loaded
 
-function loadFactory(program) {
-    const name = moduleOf(program);
-    if (!factories.has(name)) {
-        factories.set(name, new Promise((resolve, reject) => {
-            const script = document.createElement("script");
-            script.src = moduleUrl(name + ".js");  // this build's, with its .wasm below
-            script.onload = () => resolve(window["pc_program_" + name]);
-            script.onerror = () => reject(new Error("cannot load " + name + ".js"));
-            document.head.appendChild(script);
-        }));
+// Fetches `file` whole, telling the bytes so far; throws with the file and the reason.
+// The file is asked for as this build's (moduleUrl).
+async function fetchBytes(file) {
+    let r;
+    try {
+        r = await fetch(moduleUrl(file));
+    } catch (e) {
+        throw new Error(file + " could not be fetched: " + (e.message || e));
     }
-    return factories.get(name);
+    if (!r.ok) throw new Error(file + " could not be fetched: " + r.status + " " + r.statusText);
+    const total = Number(r.headers.get("Content-Length")) || 0;
+    const reader = r.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        size += value.length;
+        progress(file, size, total);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const p of parts) {
+        bytes.set(p, at);
+        at += p.length;
+    }
+    return bytes;
 }
 
-// Starts fetching a program's module before it is needed.
+// Why a script at `url` did not load: its status, or that the server cannot be reached.
+async function whyNotLoaded(file, url) {
+    try {
+        const r = await fetch(url);
+        if (!r.ok) return file + " could not be fetched: " + r.status + " " + r.statusText;
+        return file + " does not run as a script";
+    } catch (e) {
+        return file + " could not be fetched: " + (e.message || e);
+    }
+}
+
+// The module of `program` (moduleOf: the threaded kalderon where the page is isolated): its
+// factory, from a script of this build, and its .wasm, fetched with the bytes told.
+function loadProgram(program) {
+    const name = moduleOf(program);
+    if (!programs.has(name)) {
+        const loading = (async () => {
+            const factoryLoaded = new Promise((resolve, reject) => {
+                const script = document.createElement("script");
+                script.src = moduleUrl(name + ".js");  // this build's, with its .wasm below
+                script.onload = resolve;
+                script.onerror = () => whyNotLoaded(name + ".js", script.src).then(why => reject(new Error(why)));
+                document.head.appendChild(script);
+            });
+            const [, wasm] = await Promise.all([factoryLoaded, fetchBytes(name + ".wasm")]);
+            const factory = window["pc_program_" + name];
+            if (typeof factory !== "function") throw new Error(name + ".js does not define pc_program_" + name);
+            return { factory, wasm };
+        })();
+        programs.set(name, loading);
+        // A failed load is tried again at the next run.
+        loading.catch(() => programs.delete(name));
+    }
+    return programs.get(name);
+}
+
+// Starts fetching a program's module before it is needed. A failure here is told by the run
+// that waits for the module (the load is tried again for it), so it is only noted.
 export function preload(name) {
-    loadFactory(name).catch(() => {});
+    loadProgram(name).catch(e => console.info("preloading " + name + ": " + (e.message || e)));
 }
 
 // Calls an export with strings, passed as UTF-8 in the instance's memory.
@@ -46,34 +105,50 @@ export function callWithStrings(mod, fn, strings, ...rest) {
     }
 }
 
-// Runs one program in a fresh instance; resolves with its exit code and its machine at the end.
-function startInstance(name, argv, image, id, script) {
+// The run's token is still the page's.
+function current(mod) { return mod.pcRun === pc.runs; }
+
+// Runs one program in a fresh instance; resolves with its exit code, its machine at the end
+// and, for the first program, why it ended ({failed} when it could not be started).
+function startInstance(name, argv, image, id, script, run) {
     return new Promise(resolve => {
         let mod = null;
         let settled = false;
-        const settle = code => {
+        // `told`: the reason when the page knows it (a stop, a module that would not load).
+        const settle = (code, told, failed = false) => {
             if (settled) return;
             settled = true;
             drawFrom(mod, true);
             mod.pcEnded = true;
             const at = mod.pcMachineAt;
             const machine = at ? mod.HEAPU8.slice(at, at + mod.pcMachineSize) : null;
-            let rest = "";
-            try { if (mod._pc_page_script_rest) rest = mod.UTF8ToString(mod._pc_page_script_rest()); } catch (e) { rest = ""; }
-            resolve({ code, machine, rest });
+            let rest = "", reason = told || "";
+            if (at) {
+                try {
+                    rest = mod.UTF8ToString(mod._pc_page_script_rest());
+                    if (id === 1 && !told) reason = mod.UTF8ToString(mod._pc_page_end_reason(code));
+                } catch (e) {
+                    reason = (reason ? reason + "; " : "") + "its end could not be read: " + (e.message || e);
+                }
+            }
+            resolve({ code, machine, rest, reason, failed });
         };
         mod = {
             arguments: argv,
+            pcRun: run,
+            pcName: name,
             locateFile: path => moduleUrl(path),
             pcProgramId: id,
             pcScript: script,
             pcInheritedMachine: image,
             pcHasProgram: n => PROGRAMS.includes(n),
             pcRunChild: (n, args, at, size) => runChild(mod, n, args, at, size),
-            pcPicture: (file, width, height, rgba) => { pc.shots[file] = { width, height, data: rgba }; },
-            pcFile: (file, bytes) => { pc.shots[file] = { bytes }; },
-            pcScriptEnded: () => { pc.scriptDone = true; },
-            pcSay: text => say(text),
+            pcPicture: (file, width, height, rgba) => {
+                if (current(mod)) pc.shots[file] = { width, height, data: rgba };
+            },
+            pcFile: (file, bytes) => { if (current(mod)) pc.shots[file] = { bytes }; },
+            pcScriptEnded: () => { if (current(mod)) pc.scriptDone = true; },
+            pcSay: text => { if (current(mod)) say(text); },
             preRun: [m => {
                 m.FS.mkdir("/dos");
                 for (const [n, bytes] of pc.folder) m.FS.writeFile("/dos/" + n, bytes);
@@ -81,14 +156,34 @@ function startInstance(name, argv, image, id, script) {
                 setThreads(m, name);
             }],
             onExit: code => settle(code),
-            onAbort: () => settle(134),
+            onAbort: what => settle(134, name + " stopped: " + what),
             print: text => console.log(name + ": " + text),
             printErr: text => console.warn(name + ": " + text),
         };
-        pc.stack.push(mod);
-        loadFactory(name).then(factory => factory(mod)).then(checkExports).catch(error => {
-            say(String(error));
-            settle(125);
+        const told = (file, size, total) => {
+            if (!current(mod)) return;
+            say("loading " + file + ": " + Math.round(size / 1024) + " KB" +
+                (total ? " of " + Math.round(total / 1024) + " KB" : ""));
+        };
+        (async () => {
+            await ensureFilesFor(name, argv);
+            progress = told;
+            let loaded;
+            try {
+                loaded = await loadProgram(name);
+            } finally {
+                if (progress === told) progress = () => {};
+            }
+            const { factory, wasm } = loaded;
+            if (!current(mod)) return;  // the page has started another run meanwhile
+            say(notice);
+            pc.stack.push(mod);
+            mod.wasmBinary = wasm;
+            checkExports(await factory(mod));
+            instances.last = mod;
+        })().catch(error => {
+            if (current(mod)) settle(125, error.message || String(error), true);
+            else console.warn(name + ", of a run the page has left: " + (error.message || error));
         });
     });
 }
@@ -100,33 +195,47 @@ function checkExports(mod) {
 }
 
 // The parent waits (suspended) while its child runs; the machine goes in and comes back.
+// `args` is the child's list of arguments.
 async function runChild(parent, name, args, at, size) {
     timing.childStartedAt = performance.now();
     const image = parent.HEAPU8.slice(at, at + size);
     const rest = parent.UTF8ToString(parent._pc_page_script_rest());
-    const child = await startInstance(name, args, image, parent.pcProgramId + 1, rest);
-    pc.stack.pop();
+    const child = await startInstance(name, args, image, parent.pcProgramId + 1, rest,
+                                      parent.pcRun);
+    if (!current(parent)) return new Promise(() => {});  // left for another run: stays suspended
+    if (pc.stack[pc.stack.length - 1] !== parent) pc.stack.pop();
+    if (child.failed) say(child.reason);
     if (child.machine) parent.HEAPU8.set(child.machine, at);
     callWithStrings(parent, "_pc_page_script_resume", [child.rest]);
     return child.code;
 }
 
 // Starts a new run of `name`, leaving the programs of the run before for good.
-export async function runFirst(name, argv, script, notice) {
+export async function runFirst(name, argv, script, told = "") {
     for (const mod of pc.stack) mod.pcAbandoned = true;
     pc.stack = [];
     pc.program = name;
-    pc.runs++;
+    const run = ++pc.runs;
     pc.ended = null;
     pc.scriptDone = !script;
-    say(notice || "");
+    notice = told;
+    say(notice);
+    document.title = name + " \u2014 loading\u2026";
     emit("run", { name, argv, script });
-    const result = await startInstance(name, argv, null, 1, script);
+    const result = await startInstance(name, argv, null, 1, script, run);
+    if (run !== pc.runs) return;
     pc.stack = [];
     pc.ended = result.code;
-    emit("ended", { name, code: result.code });
-    say(name + " ended with exit code " + result.code + ".", [
-        ["Run again", () => runFirst(name, argv, script)],
+    emit("ended", { name, code: result.code, reason: result.reason });
+    const again = ["Run again", () => runFirst(name, argv, script)];
+    if (result.failed) {
+        clearPicture();
+        document.title = name + " \u2014 not started";
+        say(name + " could not start: " + result.reason, [again]);
+        return;
+    }
+    say(name + " ended with exit code " + result.code + (result.reason ? " \u2014 " + result.reason : "."), [
+        again,
         ["Choose another program", () => document.getElementById("program").focus()],
     ]);
 }

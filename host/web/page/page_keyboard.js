@@ -2,7 +2,9 @@
 // them (what a key means is the module's: pc_page_key); a few are the page's own actions.
 import { kPageKeyActionMask, kPageKeyHandled, PageAction } from "./page_api.js";
 import { saveShot, toggleFullscreen, toggleRecording } from "./page_capture.js";
+import { emit } from "./page_events.js";
 import { callWithStrings } from "./page_instances.js";
+import { canvas, focusPicture } from "./page_picture.js";
 import { top } from "./page_state.js";
 
 // Modifier bits of pc_page_key (the machine's kShift, kCtrl, kAlt).
@@ -12,12 +14,14 @@ export const SHIFT = 1, CTRL = 2, ALT = 4;
 export function pressKey(code, key, mods, numLock, altGraph) {
     const mod = top();
     if (!mod || !mod._pc_page_key) return 0;
+    emit("key", { mod });
     return callWithStrings(mod, "_pc_page_key", [code, key], mods, numLock ? 1 : 0, altGraph ? 1 : 0);
 }
 
 // One character typed as text (the key bar's field); false when the code page lacks it.
 export function typeChar(ch) {
     const mod = top();
+    if (mod) emit("key", { mod });
     return !!(mod && mod._pc_page_char && callWithStrings(mod, "_pc_page_char", [ch]));
 }
 
@@ -27,7 +31,26 @@ export function doAction(answer) {
     if (action === PageAction.screenshot) saveShot();
     if (action === PageAction.toggle_fullscreen) toggleFullscreen();
     if (action === PageAction.toggle_recording) toggleRecording();
+    if (action === PageAction.leave_picture) document.getElementById("program").focus();
 }
+
+// Keys go to the program while the picture has the keyboard (or nothing on the page has it);
+// a control that has it keeps them, and a hint says how to give them back. The key bar's
+// text field types into the program on its own.
+const hint = document.getElementById("focus-hint");
+
+function toProgram(target) {
+    return !target || target === canvas || target === document.body || target === document.documentElement ||
+        target === document;
+}
+
+document.addEventListener("focusin", e => {
+    hint.hidden = toProgram(e.target) || e.target.id === "text-key";
+});
+document.addEventListener("focusout", e => {
+    if (!e.relatedTarget) hint.hidden = true;
+});
+hint.addEventListener("click", focusPicture);
 
 // Keys pressed in the page: a key that was already held when the page got the keyboard (the
 // Enter that opened it, a key held in another window) reaches it only as repeats; as in the
@@ -38,7 +61,14 @@ window.addEventListener("blur", () => pressed.clear());
 document.addEventListener("keyup", e => pressed.delete(e.code));
 
 document.addEventListener("keydown", e => {
-    if (e.target && (e.target.tagName === "INPUT" || e.target.tagName === "SELECT")) return;
+    if (!toProgram(e.target)) {
+        // Esc in a control gives the keyboard back to the picture.
+        if (e.key === "Escape" && e.target.id !== "text-key") {
+            e.preventDefault();
+            focusPicture();
+        }
+        return;
+    }
     if (!e.repeat) pressed.add(e.code);
     else if (!pressed.has(e.code)) return;
     const mods = (e.shiftKey ? SHIFT : 0) | (e.ctrlKey ? CTRL : 0) | (e.altKey ? ALT : 0);

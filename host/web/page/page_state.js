@@ -23,3 +23,7 @@ export function top() { return pc.stack.length ? pc.stack[pc.stack.length - 1] :
 
 // When the foreground program started its child (for pc.childPictureMs), or null.
 export const timing = { childStartedAt: null };
+
+// The instance started last (running or ended): its module's exports serve the page between
+// runs too (pc_page_import).
+export const instances = { last: null };

@@ -3,7 +3,8 @@
 //
 // The modules, one concern each: page_instances (runs and their instances), page_picture (the
 // canvas), page_keyboard and page_keybar (keys), page_folder (the DOS folder), page_capture
-// (shots, recordings, full screen), page_address (the URL and the chooser), pc_offline
+// (shots, recordings, full screen), page_address (the URL and the chooser), page_text (the
+// rows for screen readers and selection, and what a key brought), pc_offline
 // (installing, the service worker, the build's version), page_api (the
 // module's contract, made from host/web/page_api.h). They talk through page_events; a module
 // of its own hooks in here with one import.
@@ -13,8 +14,10 @@ import { loadFolder } from "./page_folder.js";
 import { preload } from "./page_instances.js";
 import "./page_keybar.js";
 import "./page_keyboard.js";
-import { startPicture } from "./page_picture.js";
+import { focusPicture, startPicture } from "./page_picture.js";
+import "./page_sound.js";
 import { pc } from "./page_state.js";
+import "./page_text.js";
 import "./pc_offline.js";
 
 window.addEventListener("beforeunload", e => {
@@ -22,7 +25,8 @@ window.addEventListener("beforeunload", e => {
     if (pc.askBeforeLeaving && pc.stack.length && pc.ended === null && pc.scriptDone) e.preventDefault();
 });
 
-preload(requestedProgram());
+if (requestedProgram()) preload(requestedProgram());
 startPicture();
+focusPicture();
 await loadFolder();
 startFromUrl();

@@ -1,0 +1,63 @@
+// The text of the page's screen for the page's text layer (host/web/page/page_text.js): the
+// rows a screen reader reads and a user selects over the canvas, and what a key brought, for
+// the live region that tells it. The rules are the native front ends' (host/screen_text,
+// host/screen_news); the page only shows what they give.
+#include <emscripten.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/screen_news.h"
+#include "host/screen_text.h"
+#include "host/web/page_api.h"
+#include "host/web/page_screen.h"
+
+static_assert(host::kPageCellBytes == pc::kTextRows * pc::kTextRowBytes);
+
+namespace host {
+namespace {
+
+std::string g_rows;
+std::string g_news;
+// The screen before a key, as the page kept its cells (on the heap: a Screen is 1 MB).
+pc::Screen& g_before = *new pc::Screen;
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string out;
+    for (const std::string& r : rows) out += (out.empty() ? "" : "\n") + r;
+    return out;
+}
+
+}  // namespace
+}  // namespace host
+
+extern "C" {
+
+// The rows as the screen shows them, each without the blanks at its end, "\n" between; ""
+// in a graphics mode.
+EMSCRIPTEN_KEEPALIVE const char* pc_page_text_rows() {
+    const pc::Screen& s = host::page_screen();
+    host::g_rows.clear();
+    if (s.text) {
+        for (int row = 0; row < pc::kTextRows; ++row) {
+            if (row > 0) host::g_rows += '\n';
+            host::g_rows += host::trimmed_text_row(s, row);
+        }
+    }
+    return host::g_rows.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* pc_page_cells() { return &host::page_screen().cells[0][0]; }
+
+// What came onto the screen since `before` (the cells pc_page_cells gave then, of a text
+// screen when `before_text`; of a screen of another instance too).
+EMSCRIPTEN_KEEPALIVE const char* pc_page_news(const uint8_t* before, int before_text) {
+    host::g_before.text = before_text != 0;
+    if (before != nullptr) std::memcpy(host::g_before.cells, before, host::kPageCellBytes);
+    host::g_news = host::joined(host::screen_news(host::g_before, host::page_screen()));
+    return host::g_news.c_str();
+}
+
+}  // extern "C"

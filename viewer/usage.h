@@ -1,0 +1,17 @@
+// What `lektor --help` prints.
+#pragma once
+
+namespace lektor {
+
+inline constexpr char kUsage[] =
+    "Usage: lektor FILE\n"
+    "Shows a DOS text file (lines ended by CR LF, at most 778 of them) 23 lines at a time\n"
+    "between a status line and a key line.\n"
+    "\n"
+    "Keys: Up and Down (or H and P) scroll by one line, Enter shows the information box, Esc\n"
+    "ends.\n"
+    "\n"
+    "Shown in a window, in the terminal or not at all: PC_DISPLAY=window, terminal or none.\n"
+    "More: man lektor\n";
+
+}  // namespace lektor
