@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,6 +148,37 @@ bool key_token(const std::string& token, uint16_t* word) {
 }
 
 }  // namespace
+
+std::string key_script_token(uint16_t word) {
+    // A name first (S-, C-, A- before it), then a character, Ctrl or Alt with a letter, and
+    // key:CC:SS for the rest: each is read back as `word` by key_token above.
+    constexpr struct {
+        uint8_t modifiers;
+        const char* prefix;
+    } kPrefixes[] = {{0, ""}, {pc::kShift, "S-"}, {pc::kCtrl, "C-"}, {pc::kAlt, "A-"}};
+    for (const auto& p : kPrefixes) {
+        for (const NamedKey& k : kNamedKeys) {
+            if (pc::key_stores_word(k.key, p.modifiers) && pc::key_word(k.key, p.modifiers) == word) {
+                return std::string(p.prefix) + k.name;
+            }
+        }
+    }
+    for (unsigned c = 0x21; c < 0x7F; ++c) {
+        if (pc::char_word(static_cast<uint8_t>(c)) == word) return std::string(1, static_cast<char>(c));
+    }
+    for (unsigned c = 'a'; c <= 'z'; ++c) {
+        if (pc::char_word(static_cast<uint8_t>(c & 0x1F)) == word) return std::string("C-") + static_cast<char>(c);
+    }
+    for (unsigned c = '0'; c <= 'z'; ++c) {
+        if (std::isalnum(static_cast<int>(c)) && !std::isupper(static_cast<int>(c)) &&
+            pc::alt_char_word(static_cast<uint8_t>(c)) == word && word != 0) {
+            return std::string("A-") + static_cast<char>(c);
+        }
+    }
+    char token[16];
+    std::snprintf(token, sizeof token, "key:%02X:%02X", word & 0xFF, word >> 8);
+    return token;
+}
 
 bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
     std::vector<ScriptStep> parsed;

@@ -34,4 +34,8 @@ struct ScriptStep {
 // `error`; `steps` is then left as it was.
 bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
 
+// A token that the script reads back as the key of BIOS word `word` (a name where one
+// gives it, such as "PgUp", "S-F4", "a", else key:CC:SS).
+std::string key_script_token(uint16_t word);
+
 }  // namespace host

@@ -30,6 +30,8 @@ public:
     Outcome answer(pc::Machine& m);
 
     bool finished() const { return next_ >= steps_.size(); }
+    // The next step to take; nullptr once finished.
+    const ScriptStep* next() const { return finished() ? nullptr : &steps_[next_]; }
     // The steps not yet taken (to hand the script on to a player in another place).
     std::vector<ScriptStep> rest() const { return {steps_.begin() + static_cast<long>(next_), steps_.end()}; }
     // A shot:FILE of the script could not be written.

@@ -3,6 +3,7 @@
 
 #include "pc/bios.h"
 #include "pc/model/machine.h"
+#include "pc/model/taken_keys.h"
 #include "pc/os/os.h"
 #include "pc/runner_reports.h"
 
@@ -36,7 +37,9 @@ uint16_t wait_and_take(Machine& m, bool enhanced) {
     MachineLock lock(m);
     uint16_t w = 0;
     while (!front_key(m, enhanced, &w)) wait_for_key(m);
+    note_key_found(m, false);
     m.keys.pop();
+    note_front_key_left(m);
     return w;
 }
 
@@ -106,6 +109,7 @@ void test_key(Machine& m, Registers& r, bool enhanced) {
         found = front_key(m, enhanced, &w);
     }
     if (found) {
+        note_key_found(m, true);
         g_pacing.reset();
         r.ax = w;
         r.flags = static_cast<uint16_t>(r.flags & ~kZeroFlag);
@@ -140,6 +144,7 @@ void wait_until_key_waiting() {
     Machine& m = machine();
     MachineLock lock(m);
     while (m.keys.empty()) wait_for_key(m);
+    note_key_found(m, false);
 }
 
 }  // namespace pc

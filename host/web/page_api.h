@@ -79,6 +79,9 @@ inline constexpr const char* kPageModuleInputs[] = {
     "pcFile",              // (file, bytes): a shot: .json or .pgm of the key script
     "pcScriptEnded",       // () the key script has run out; the keyboard is the person's
     "pcSay",               // (text) a line for the page's status
+    "pcKeysKnown",         // () -> how many keys the programs took that the page was told of
+    "pcKeysTaken",         // (steps, total, lost): the keys taken since, as key-script steps
+    "pcPace",              // ms of real time before each key of the script a program waits for
 };
 
 // What the module sets on itself for the page (Module.NAME).

@@ -10,6 +10,11 @@
 // steps not yet taken to its child and takes back what the child left. While a script plays the machine runs on the
 // virtual clock, as under pcrun; when it has run out the keyboard is the person's and the
 // clock is real.
+//
+// The page is told of every key the programs take, as key-script steps that give it again
+// where it was taken (pc/model/taken_keys.h): its address replays what was done. A tour
+// (&pace=MS) waits MS ms of real time before each key of the script a program waits for; a
+// key pressed meanwhile ends the tour.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -24,6 +29,7 @@
 #include "host/last_screen.h"
 #include "host/text_import.h"
 #include "host/script_player.h"
+#include "host/taken_keys_script.h"
 #include "host/web/page_api.h"
 #include "host/web/page_keys.h"
 #include "host/web/page_screen.h"
@@ -34,6 +40,7 @@
 #include "pc/os/os.h"
 #include "pc/model/render.h"
 #include "pc/model/runner_link.h"
+#include "pc/model/taken_keys.h"
 
 namespace host {
 namespace {
@@ -56,6 +63,8 @@ struct Page {
     std::string script_rest;
     bool script_ended = false;  // told to the page
     std::unique_ptr<ScriptPlayer> player;
+    double paced_since = -1;    // when the program began to wait for the script's next key
+    pc::TakenKey taken[pc::kTakenKeysKept];
 };
 
 // Never destroyed: the page still reads the last picture after the program has ended.
@@ -76,7 +85,36 @@ EM_JS(char*, page_script_text, (), {
     return allocateUTF8(text);
 });
 
+EM_JS(uint32_t, page_keys_known, (), {
+    return Module.pcKeysKnown ? Module.pcKeysKnown() : 0;
+});
+
+EM_JS(void, page_keys_taken, (const char* steps, uint32_t total, int lost), {
+    if (Module.pcKeysTaken) Module.pcKeysTaken(UTF8ToString(steps), total, lost !== 0);
+});
+
+EM_JS(int, page_pace_ms, (), {
+    return Module.pcPace > 0 ? Math.min(Module.pcPace, 60000) | 0 : 0;
+});
+
+EM_JS(void, page_wake_after, (int ms), {
+    setTimeout(() => { if (Module.pcWake) Module.pcWake(); }, ms);
+});
+
 pc::Machine* machine_here() { return g_page.m; }
+
+// Tells the page of the keys taken since it was last told. The page's machine lock is no
+// lock (one thread), so this runs inside the program's waits too.
+void tell_taken_keys(const pc::Machine& m) {
+    const uint32_t known = page_keys_known();
+    uint32_t total = 0;
+    bool lost = false;
+    const size_t n = pc::taken_keys_locked(m, known, g_page.taken, pc::kTakenKeysKept, &total, &lost);
+    if (total == known && !lost) return;
+    std::string steps;
+    const bool said = !lost && append_taken_keys(steps, g_page.taken, n);
+    page_keys_taken(steps.c_str(), total, said ? 0 : 1);
+}
 
 // The steps in the key script's own words, for the player that takes them on.
 std::string script_text(const std::vector<ScriptStep>& steps) {
@@ -114,17 +152,48 @@ bool play_script(pc::Machine& m, const char* text) {
 
 void script_ran_out(pc::Machine& m) {
     g_page.player.reset();
+    g_page.paced_since = -1;
     pc::set_frame_clock(m, pc::FrameClock::real);
     g_page.script_ended = true;
     page_script_ended();
 }
 
+// A tour's pace: true while the program waits for the script's next key and its time has
+// not yet come (the program is woken when it has).
+bool pace_holds(pc::Machine& m) {
+    const int pace = page_pace_ms();
+    const ScriptStep* next = g_page.player->next();
+    if (pace <= 0 || pc::waiting_report(m) != pc::RunnerReport::key_wait || pc::key_in_buffer(m) ||
+        next == nullptr) {
+        return false;
+    }
+    const double now = emscripten_get_now();
+    if (g_page.paced_since < 0) g_page.paced_since = now;
+    const double left = g_page.paced_since + pace - now;
+    if (left > 0) {
+        page_wake_after(static_cast<int>(left) + 1);
+        return true;
+    }
+    g_page.paced_since = -1;
+    return false;
+}
+
+// A key pressed during a tour ends it: the keyboard is the person's from here on.
+void end_tour(pc::Machine& m) {
+    if (g_page.player == nullptr) return;
+    pc::drive_by_script(m, false);
+    script_ran_out(m);
+}
+
 // The host's turn before each wait of the program: the script answers what it reported.
 void host_turn() {
     pc::Machine* m = machine_here();
-    if (m == nullptr || g_page.player == nullptr || pc::waiting_report(*m) == pc::RunnerReport::none) return;
-    g_page.player->answer(*m);
-    if (!pc::driven_by_script(*m)) script_ran_out(*m);
+    if (m == nullptr) return;
+    if (g_page.player != nullptr && pc::waiting_report(*m) != pc::RunnerReport::none && !pace_holds(*m)) {
+        g_page.player->answer(*m);
+        if (!pc::driven_by_script(*m)) script_ran_out(*m);
+    }
+    tell_taken_keys(*m);
 }
 
 }  // namespace
@@ -181,6 +250,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int pc_page_frame(int cursor_on) {
     pc::Machine* m = host::machine_here();
     if (m == nullptr) return 0;
+    host::tell_taken_keys(*m);
     pc::Screen& s = g_page.screen;
     const bool blink_changed = s.text && s.cursor.visible && (cursor_on != 0) != g_page.cursor_drawn;
     if (g_page.have_snapshot && pc::video_generation(*m) == s.generation && !blink_changed) return 0;
@@ -223,7 +293,10 @@ EMSCRIPTEN_KEEPALIVE int pc_page_key(const char* code, const char* key, int modi
     pc::Machine* m = host::machine_here();
     const host::PageKey k = host::page_key_down(code, key, static_cast<uint8_t>(modifiers),
                                                 num_lock != 0, alt_graph != 0);
-    if (k.typed && m != nullptr) pc::push_key(*m, k.word);
+    if (k.typed && m != nullptr) {
+        host::end_tour(*m);
+        pc::push_key(*m, k.word);
+    }
     return static_cast<int>(k.action) | (k.handled ? host::kPageKeyHandled : 0);
 }
 
@@ -232,6 +305,7 @@ EMSCRIPTEN_KEEPALIVE int pc_page_char(const char* utf8) {
     pc::Machine* m = host::machine_here();
     const uint16_t word = host::page_char_word(utf8);
     if (word == 0 || m == nullptr) return 0;
+    host::end_tour(*m);
     pc::push_key(*m, word);
     return 1;
 }

@@ -39,6 +39,7 @@
 
 #include "pc/model/display.h"
 #include "pc/model/runner_link.h"
+#include "pc/model/taken_keys.h"
 #include "pc/os/os.h"
 
 namespace pc {
@@ -158,6 +159,7 @@ struct Machine {
     KeyRing keys;
     uint8_t bios_keyboard_flags_96;   // 0040h:0096h; bit 4 = enhanced keyboard
     uint64_t key_waiting_tests;       // every "is a key waiting?" asked of the BIOS
+    TakenKeyLog taken_keys;           // what the programs took of the buffer (taken_keys.h)
     uint64_t key_test_pauses;         // of those, the ones that paused (a program spinning)
 
     // --- processor ---

@@ -2,6 +2,7 @@
 //
 //   ?run=PROGRAM (kalderon by default; any case) &file=NAME (meshview's mesh, lektor's text)
 //   &args=TEXT (the command line) &keys=SCRIPT (a key script, played as pcrun plays it)
+//   &pace=MS (a tour: MS ms before each key of the script a program waits for)
 //   &threads=N (kalderon's threads where the page is cross-origin isolated: page_threads.js)
 import { runFirst } from "./page_instances.js";
 import { focusPicture, scaleNotice } from "./page_picture.js";
@@ -47,7 +48,7 @@ document.getElementById("chooser").addEventListener("submit", e => {
     if (args) params.set("args", args);
     const threads = new URLSearchParams(location.search).get("threads");
     if (threads) params.set("threads", threads);  // read once, when the page loaded
-    history.replaceState(null, "", "?" + params.toString());
+    history.pushState(null, "", "?" + params.toString());  // Back returns to the run before
     startFromUrl();
     focusPicture();
 });

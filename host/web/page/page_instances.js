@@ -7,6 +7,7 @@
 import { EXPORTS } from "./page_api.js";
 import { emit } from "./page_events.js";
 import { ensureFilesFor } from "./page_folder.js";
+import { linkInputs } from "./page_link.js";
 import { clearPicture, drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
@@ -160,6 +161,7 @@ function startInstance(name, argv, image, id, script, run) {
             print: text => console.log(name + ": " + text),
             printErr: text => console.warn(name + ": " + text),
         };
+        Object.assign(mod, linkInputs(mod));  // the keys taken, for the page's address
         const told = (file, size, total) => {
             if (!current(mod)) return;
             say("loading " + file + ": " + Math.round(size / 1024) + " KB" +

@@ -3,8 +3,9 @@
 //
 // The modules, one concern each: page_instances (runs and their instances), page_picture (the
 // canvas), page_keyboard and page_keybar (keys), page_folder (the DOS folder), page_capture
-// (shots, recordings, full screen), page_address (the URL and the chooser), page_text (the
-// rows for screen readers and selection, and what a key brought), pc_offline
+// (shots, recordings, full screen), page_address (the URL and the chooser), page_link (the
+// address as a link to what is shown, Copy link, Back), page_text (the rows for screen
+// readers and selection, and what a key brought), pc_offline
 // (installing, the service worker, the build's version), page_api (the
 // module's contract, made from host/web/page_api.h). They talk through page_events; a module
 // of its own hooks in here with one import.
