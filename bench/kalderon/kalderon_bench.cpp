@@ -118,7 +118,7 @@ uint64_t iterations_of_view() {
     uint64_t total = 0;
     for (uint32_t row = 0; row < kalderon::screen_height; ++row) {
         for (uint32_t column = 0; column < kalderon::screen_width; ++column) {
-            total += plain_count(kalderon::column_x[column], kalderon::row_y[row], kalderon::iteration_limit);
+            total += static_cast<uint64_t>(plain_count(kalderon::column_x[column], kalderon::row_y[row], kalderon::iteration_limit));
         }
     }
     return total;
@@ -137,6 +137,7 @@ void report(benchmark::State& state, const Screen& s, uint64_t iterations, int t
 enum class Way {
     reference,
     engine_one_core,
+    engine_one_core_per_pixel,
     engine_all_cores,
     engine_all_cores_per_pixel,
     pixel_path,
@@ -153,7 +154,8 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
         kalderon::set_helper_threads(-1);
         threads = kalderon::helper_threads() + 1;
     }
-    const bool per_pixel = way == Way::engine_all_cores_per_pixel || way == Way::pixel_path_per_pixel;
+    const bool per_pixel = way == Way::engine_one_core_per_pixel || way == Way::engine_all_cores_per_pixel ||
+                           way == Way::pixel_path_per_pixel;
     kalderon::set_pixel_path(per_pixel ? kalderon::PixelPath::per_pixel : kalderon::PixelPath::stretches);
     // The pixel path alone: every pixel of the finished picture written again, a row a call
     // or one call a pixel.
@@ -188,7 +190,7 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
         }
     }
     report(state, s, way == Way::pixel_path ? 0 : iterations, threads);
-    if (way == Way::engine_one_core || way == Way::engine_all_cores || way == Way::engine_all_cores_per_pixel) {
+    if (way != Way::reference && way != Way::pixel_path && way != Way::pixel_path_per_pixel) {
         state.SetLabel(std::string("kernel ") + kalderon::kernel_name(kalderon::best_count_rows()));
     }
     kalderon::set_helper_threads(-1);
@@ -242,6 +244,7 @@ void register_cases() {
         Way way;
     } ways[] = {{"reference", Way::reference},
                 {"engine_one_core", Way::engine_one_core},
+                {"engine_one_core_per_pixel", Way::engine_one_core_per_pixel},
                 {"engine_all_cores", Way::engine_all_cores},
                 {"engine_all_cores_per_pixel", Way::engine_all_cores_per_pixel},
                 {"pixel_path", Way::pixel_path},

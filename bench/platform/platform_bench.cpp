@@ -1,4 +1,5 @@
-// The pixel paths that drawing programs take through the platform, per pixel.
+// The pixel paths that drawing programs take through the platform, per pixel: one call a
+// pixel, and a row of pixels in one stretch call.
 #include <benchmark/benchmark.h>
 
 #include "pc/bios.h"
@@ -74,6 +75,52 @@ void BiosPixel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BiosPixel);
+
+// The stretch calls of a drawing pass: a row of colours in one call; items are pixels.
+uint8_t row_colors[1024];
+
+void fill_row(uint32_t seed) {
+    for (uint32_t x = 0; x < 1024; ++x) row_colors[x] = static_cast<uint8_t>((x / 7 + seed) & 15);
+}
+
+void LinearStretch(benchmark::State& state) {
+    pc::attach_machine(pc::create_private_machine());
+    set_mode(0x0013);
+    fill_row(0);
+    uint32_t row = 0;
+    for (auto _ : state) {
+        pc::poke_stretch(0xA000, static_cast<uint16_t>(row % 200 * 320), row_colors, 320);
+        ++row;
+    }
+    state.SetItemsProcessed(state.iterations() * 320);
+}
+BENCHMARK(LinearStretch);
+
+void PlanarStretch(benchmark::State& state) {
+    pc::attach_machine(pc::create_private_machine());
+    set_mode(0x0012);
+    fill_row(0);
+    uint32_t row = 0;
+    for (auto _ : state) {
+        pc::planar_pixel_stretch_write(static_cast<uint16_t>(row % 480 * 80), 0, row_colors, 640);
+        ++row;
+    }
+    state.SetItemsProcessed(state.iterations() * 640);
+}
+BENCHMARK(PlanarStretch);
+
+void BiosStretch(benchmark::State& state) {
+    pc::attach_machine(pc::create_private_machine());
+    set_mode(0x0037);
+    fill_row(0);
+    uint32_t row = 0;
+    for (auto _ : state) {
+        pc::write_pixel_stretch(0, static_cast<uint16_t>(row % 768), row_colors, 1024);
+        ++row;
+    }
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BiosStretch);
 
 }  // namespace
 

@@ -80,7 +80,7 @@ def threads(browser, base, isolated_base):
           "one-thread module, taking turns (medians of 9 turns; navigator.hardwareConcurrency %d)" % r["cores"])
     print()
     counts = [t["n"] for t in r["cases"][0]["threads"]]
-    print("| pass | one-thread module (ms) | " + " | ".join("%d threads (ms, ratio)" % n for n in counts) + " |")
+    print("| pass | one-thread module (ms) | " + " | ".join("%d thread%s (ms, ratio)" % (n, "" if n == 1 else "s") for n in counts) + " |")
     print("|---|---|" + "---|" * len(counts))
     screens = ["640 × 480 × 16 planar", "1024 × 768 × 16 BIOS"]
     for c in r["cases"]:
