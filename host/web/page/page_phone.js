@@ -9,8 +9,9 @@ const menuButton = document.getElementById("menu-button");
 
 // The page's height is the visual viewport's: with the browser's bar shown or not.
 function fitViewport() {
+    // A page zoomed in by pinching keeps its layout: only the browser's bars count.
     const viewport = window.visualViewport;
-    const height = viewport ? viewport.height : window.innerHeight;
+    const height = viewport && viewport.scale <= 1.01 ? viewport.height : window.innerHeight;
     root.style.setProperty("--page-height", Math.round(height) + "px");
     layout();
 }
