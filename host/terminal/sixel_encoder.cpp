@@ -70,7 +70,7 @@ void encode_sixel(const uint8_t* indices, int width, int height, const uint8_t p
                     present[c] = true;
                     std::memset(&bits[static_cast<size_t>(c) * static_cast<size_t>(width)], 0, static_cast<size_t>(width));
                 }
-                bits[static_cast<size_t>(c) * static_cast<size_t>(width) + x] |= static_cast<uint8_t>(1u << r);
+                bits[static_cast<size_t>(c) * static_cast<size_t>(width) + static_cast<size_t>(x)] |= static_cast<uint8_t>(1u << r);
             }
         }
         bool first = true;

@@ -60,7 +60,7 @@ uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, 
         // The blocks of a picture made a little smaller: a few pixels, most often all alike.
         uint8_t present[kSmallBlock];
         uint32_t counts[kSmallBlock];
-        const uint8_t first = indices[static_cast<size_t>(y0) * static_cast<size_t>(width) + x0];
+        const uint8_t first = indices[static_cast<size_t>(y0) * static_cast<size_t>(width) + static_cast<size_t>(x0)];
         int distinct = 0;
         for (int y = y0; y < y1; ++y) {
             const uint8_t* row = indices + static_cast<size_t>(y) * static_cast<size_t>(width);
@@ -138,7 +138,7 @@ void scale_picture(const uint8_t* indices, int width, int height, const uint8_t 
         for (int col = 0; col < columns; ++col) {
             int x0, x1;
             span(col, width, columns, &x0, &x1);
-            PictureCell& cell = out[static_cast<size_t>(row) * static_cast<size_t>(columns) + col];
+            PictureCell& cell = out[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)];
             cell.top = rgb_of(palette, block_colour(indices, width, x0, x1, t0, t1, palette));
             cell.bottom = rgb_of(palette, block_colour(indices, width, x0, x1, b0, b1, palette));
         }

@@ -106,7 +106,7 @@ void PictureScaler::scale_rows(const uint32_t* src, uint32_t* dst, int dst_pitch
             scale_row(src + static_cast<size_t>(t.b) * static_cast<size_t>(src_w_), row_b_.data());
             cached_b_ = t.b;
         }
-        for (int x = 0; x < dst_w_; ++x) out[x] = mix(row_a_[x], row_b_[x], t.wb);
+        for (size_t x = 0; x < static_cast<size_t>(dst_w_); ++x) out[x] = mix(row_a_[x], row_b_[x], t.wb);
     }
 }
 

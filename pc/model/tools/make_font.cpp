@@ -76,10 +76,10 @@ uint32_t utf8_at(const std::vector<uint8_t>& d, size_t& i, size_t end) {
     uint8_t b = d[i++];
     int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
     if (more < 0) return 0xFFFFFFFF;
-    uint32_t cp = more == 0 ? b : b & (0x3F >> more);
+    uint32_t cp = more == 0 ? b : static_cast<uint32_t>(b & (0x3F >> more));
     for (int k = 0; k < more; ++k) {
         if (i >= end || (d[i] & 0xC0) != 0x80) return 0xFFFFFFFF;
-        cp = (cp << 6) | (d[i++] & 0x3F);
+        cp = (cp << 6) | (d[i++] & 0x3Fu);
     }
     return cp;
 }
@@ -133,7 +133,7 @@ Font load_psf(const std::string& path) {
             ++i;
         } else {
             while (i + 1 < d.size()) {
-                uint32_t u = d[i] | (d[i + 1] << 8);
+                uint32_t u = d[i] | static_cast<uint32_t>(d[i + 1] << 8);
                 i += 2;
                 if (u == 0xFFFF) break;
                 if (u == 0xFFFE) {
