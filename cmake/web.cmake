@@ -160,3 +160,4 @@ pc_web_test(text_layer text_layer_test.py)
 # kalderon with threads, cross-origin isolated by the test's own server.
 pc_web_test(threads threads_test.py)
 pc_web_test(links link_test.py)
+pc_web_test(phone phone_test.py)
