@@ -42,15 +42,12 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 
 # The programs show on the page (host/web).
 set(PC_PROGRAM_FRONT_END host_page)
-add_subdirectory(pc)
-add_subdirectory(host)
-add_subdirectory(explorer)
-add_subdirectory(meshview)
-add_subdirectory(viewer)
-add_subdirectory(menu)
-add_subdirectory(data)
+foreach(folder ${PC_TREE_FOLDERS})
+  add_subdirectory(${folder})
+endforeach()
 add_subdirectory(bench/web)
-foreach(program kalderon meshview lektor tutormenu)
+pc_programs(PC_PAGE_PROGRAMS)
+foreach(program ${PC_PAGE_PROGRAMS})
   pc_page_program(${program})
 endforeach()
 
@@ -59,7 +56,22 @@ get_directory_property(PC_DOS_FILES DIRECTORY ${PROJECT_SOURCE_DIR}/data DEFINIT
 list(JOIN PC_DOS_FILES "\", \"" PC_DOS_FILE_LIST)
 file(WRITE ${CMAKE_BINARY_DIR}/dos_files.json.in "[\"${PC_DOS_FILE_LIST}\"]\n")
 configure_file(${CMAKE_BINARY_DIR}/dos_files.json.in ${CMAKE_BINARY_DIR}/site/dos_files.json COPYONLY)
+# The build's list of programs for the page: a module of the site, and the chooser's options
+# in index.html.
+list(JOIN PC_PAGE_PROGRAMS "\", \"" PC_PAGE_PROGRAM_LIST)
+file(WRITE ${CMAKE_BINARY_DIR}/page_program_list.js.in
+  "// The page's programs, from the build's list (pc_add_program).\n"
+  "export const PROGRAMS = [\"${PC_PAGE_PROGRAM_LIST}\"];\n")
+configure_file(${CMAKE_BINARY_DIR}/page_program_list.js.in ${CMAKE_BINARY_DIR}/site/page_program_list.js COPYONLY)
+set(PC_PAGE_PROGRAM_OPTIONS)
+foreach(program ${PC_PAGE_PROGRAMS})
+  string(APPEND PC_PAGE_PROGRAM_OPTIONS "      <option value=\"${program}\">${program}</option>\n")
+endforeach()
+string(STRIP "${PC_PAGE_PROGRAM_OPTIONS}" PC_PAGE_PROGRAM_OPTIONS)
+set(PC_PAGE_PROGRAM_OPTIONS "      ${PC_PAGE_PROGRAM_OPTIONS}")
+configure_file(${PROJECT_SOURCE_DIR}/host/web/page/index.html ${CMAKE_BINARY_DIR}/site/index.html @ONLY)
 file(GLOB PC_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/page/*)
+list(REMOVE_ITEM PC_PAGE_FILES ${PROJECT_SOURCE_DIR}/host/web/page/index.html)
 set(PC_PAGE_OUTPUTS)
 foreach(file ${PC_PAGE_FILES})
   get_filename_component(name ${file} NAME)
@@ -69,16 +81,21 @@ foreach(file ${PC_PAGE_FILES})
     COMMENT "Copying ${name}")
   list(APPEND PC_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/site/${name})
 endforeach()
-# The GIF encoder of the page's recordings: the npm package gifenc, fetched once into the
-# build folder, with its licence beside it.
-set(PC_GIFENC_DIR ${CMAKE_BINARY_DIR}/npm/node_modules/gifenc)
-if(NOT EXISTS ${PC_GIFENC_DIR}/dist/gifenc.esm.js)
-  execute_process(COMMAND npm install --no-audit --no-fund --prefix ${CMAKE_BINARY_DIR}/npm gifenc@1.0.3
-                  RESULT_VARIABLE pc_npm_result)
-  if(NOT pc_npm_result EQUAL 0)
-    message(FATAL_ERROR "npm could not install gifenc (the page's GIF encoder)")
-  endif()
-endif()
+# The GIF encoder of the page's recordings: the npm package gifenc at the version its lock file
+# names (host/web/npm), installed into the build folder by `npm ci` when the page is built
+# (configuring needs no network), with its licence beside it.
+set(PC_NPM_DIR ${CMAKE_BINARY_DIR}/npm)
+set(PC_GIFENC_DIR ${PC_NPM_DIR}/node_modules/gifenc)
+configure_file(${PROJECT_SOURCE_DIR}/host/web/npm/package.json ${PC_NPM_DIR}/package.json COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/host/web/npm/package-lock.json ${PC_NPM_DIR}/package-lock.json COPYONLY)
+find_program(PC_NPM npm REQUIRED)
+add_custom_command(OUTPUT ${PC_GIFENC_DIR}/dist/gifenc.esm.js ${PC_GIFENC_DIR}/LICENSE.md
+  COMMAND ${PC_NPM} ci --no-audit --no-fund --ignore-scripts
+  COMMAND ${CMAKE_COMMAND} -E touch ${PC_GIFENC_DIR}/dist/gifenc.esm.js ${PC_GIFENC_DIR}/LICENSE.md
+  WORKING_DIRECTORY ${PC_NPM_DIR}
+  DEPENDS ${PC_NPM_DIR}/package.json ${PC_NPM_DIR}/package-lock.json
+  COMMENT "Installing the page's GIF encoder (npm ci)"
+  VERBATIM)
 foreach(pair "dist/gifenc.esm.js=gifenc.esm.js" "LICENSE.md=gifenc.LICENSE.md")
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 from)
@@ -89,7 +106,7 @@ foreach(pair "dist/gifenc.esm.js=gifenc.esm.js" "LICENSE.md=gifenc.LICENSE.md")
   list(APPEND PC_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/site/${to})
 endforeach()
 # The project's icons, for the page's manifest.
-foreach(program kalderon meshview lektor tutormenu)
+foreach(program ${PC_PAGE_PROGRAMS})
   set(icon pcrevival-${program}.svg)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/icons/${icon}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/packaging/icons/${icon}
@@ -107,7 +124,7 @@ add_custom_target(offline_set ALL
           ${CMAKE_BINARY_DIR}/site ${PROJECT_SOURCE_DIR}/host/web/offline/service_worker.js
   COMMENT "Listing the site's files for its service worker"
   VERBATIM)
-add_dependencies(offline_set page topic_files kalderon kalderon_threads meshview lektor tutormenu)
+add_dependencies(offline_set page topic_files kalderon_threads ${PC_PAGE_PROGRAMS})
 
 # The page in headless Chromium against pcrun's pictures (tests/web/page_test.py), in groups
 # that run side by side. Each runs with a HOME of its own and fails if it changed anything
@@ -143,3 +160,4 @@ pc_web_test(text_layer text_layer_test.py)
 # kalderon with threads, cross-origin isolated by the test's own server.
 pc_web_test(threads threads_test.py)
 pc_web_test(links link_test.py)
+pc_web_test(phone phone_test.py)

@@ -9,16 +9,14 @@
 #include <cstring>
 #include <utility>
 
+#include "host/recording_rules.h"
 #include "pc/model/render.h"
 
 namespace host {
 namespace {
 
-constexpr uint64_t kCentisecondNs = 10000000;
-constexpr uint64_t kShortestDelayCs = 2;
-constexpr uint64_t kLongestDelayCs = 65535;  // a frame's delay is 16 bits
-
-uint64_t centiseconds(uint64_t ns) { return (ns + kCentisecondNs / 2) / kCentisecondNs; }
+using recording::centiseconds;
+using recording::kLongestDelayCs;
 
 // Why the last write failed (a full disk, the file-size limit), for the message.
 thread_local int t_write_errno = 0;
@@ -32,12 +30,6 @@ int write_to(GifFileType* gif, const GifByteType* bytes, int count) {
 
 int read_from(GifFileType* gif, GifByteType* bytes, int count) {
     return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(count), static_cast<FILE*>(gif->UserData)));
-}
-
-int power_of_two_colours(int colors) {
-    int n = 2;
-    while (n < colors && n < 256) n *= 2;
-    return n;
 }
 
 std::string gif_error(int code) {
@@ -68,37 +60,24 @@ bool put_loop_forever(GifFileType* gif) {
            EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-// The colour table of a picture centred on black, and the index of its black: the table's
-// own black, else black added in a table twice as large, else (a full table without black)
-// its darkest colour.
+// The colour table of a picture centred on black, and the index of its black
+// (recording::black_of).
 struct BlackTable {
     ColorMapObject* map = nullptr;
     int black = 0;
     explicit BlackTable(const ColorMapObject& from) {
         const int n = from.ColorCount;
-        for (int i = 0; i < n; ++i) {
-            const GifColorType& c = from.Colors[i];
-            if (c.Red == 0 && c.Green == 0 && c.Blue == 0) {
-                map = GifMakeMapObject(n, from.Colors);
-                black = i;
-                return;
-            }
+        uint8_t palette[256][3] = {};
+        GifColorType colours[256] = {};
+        for (int i = 0; i < n && i < 256; ++i) {
+            palette[i][0] = from.Colors[i].Red;
+            palette[i][1] = from.Colors[i].Green;
+            palette[i][2] = from.Colors[i].Blue;
+            colours[i] = from.Colors[i];
         }
-        if (n < 256) {
-            GifColorType colours[256] = {};
-            std::copy(from.Colors, from.Colors + n, colours);
-            map = GifMakeMapObject(n * 2, colours);
-            black = n;
-            return;
-        }
-        int darkest = 0;
-        for (int i = 1; i < n; ++i) {
-            const GifColorType& c = from.Colors[i];
-            const GifColorType& d = from.Colors[darkest];
-            if (c.Red + c.Green + c.Blue < d.Red + d.Green + d.Blue) darkest = i;
-        }
-        map = GifMakeMapObject(n, from.Colors);
-        black = darkest;
+        const recording::Black b = recording::black_of(palette, n);
+        map = GifMakeMapObject(b.table_size, colours);
+        black = b.index;
     }
     ~BlackTable() { GifFreeMapObject(map); }
     BlackTable(const BlackTable&) = delete;
@@ -128,7 +107,7 @@ void GifRecording::take_picture(const pc::Screen& s, Picture& p) {
     // Text mode is always drawn as 80 x 25 cells of 8 x 16.
     p.width = s.text ? pc::kTextColumns * pc::kCellWidth : s.width;
     p.height = s.text ? pc::kTextRows * pc::kCellHeight : s.height;
-    p.colors = power_of_two_colours(s.colors);
+    p.colors = recording::colour_table_size(s.colors);
     std::memset(p.palette, 0, sizeof p.palette);
     std::memcpy(p.palette, s.palette, static_cast<size_t>(std::min(s.colors, 256)) * 3);
     p.indices.resize(static_cast<size_t>(p.width) * p.height);
@@ -156,7 +135,7 @@ void GifRecording::add(const pc::Screen& s, uint64_t time_ns) {
     if (have_shown_) {
         if (same_picture(*shown_, *taken_)) return;
         const uint64_t delay = now_cs > shown_->start_cs ? now_cs - shown_->start_cs : 0;
-        if (delay >= kShortestDelayCs) {
+        if (!recording::gives_way(shown_->start_cs, now_cs)) {
             keep(*shown_, delay);
             std::swap(kept_, shown_);
             have_kept_ = true;
@@ -261,8 +240,7 @@ bool GifRecording::finish(uint64_t end_ns, std::string& error) {
     }
     if (have_shown_) {
         const uint64_t end_cs = centiseconds(end_ns > origin_ns_ ? end_ns - origin_ns_ : 0);
-        const uint64_t held = end_cs > shown_->start_cs ? end_cs - shown_->start_cs : 0;
-        keep(*shown_, std::max(held, kShortestDelayCs));
+        keep(*shown_, recording::held_at_end(shown_->start_cs, end_cs));
     } else {
         fail("nothing was shown to record");
     }
@@ -327,7 +305,7 @@ bool GifRecording::copy_to_file(std::string& error) {
         }
         const Frame& f = frames_[frame++];
         const int w = in->Image.Width, h = in->Image.Height;
-        const int left = (W - f.picture_width) / 2, top = (H - f.picture_height) / 2;
+        const int left = recording::centred(W, f.picture_width), top = recording::centred(H, f.picture_height);
         if (!put_control(out, f.delay_cs, f.transparent)) {
             why = gif_error(out->Error);
             break;

@@ -15,6 +15,11 @@ namespace host {
 // a number parked black on black), which a reader must not be told of.
 char32_t shown_character(uint8_t byte, uint8_t attribute);
 
+// The nearest ASCII character to a character of the code page, for a locale without it: frame
+// pieces as '-', '=', '|' or '+', blocks as '#', arrows as '^', 'v', '<', '>', letters without
+// their marks (Polish ones included); '?' where nothing is near.
+char ascii_character(char32_t c);
+
 // Row `row` (0-based) of the text screen: its 80 characters as UTF-8, blanks kept.
 std::string text_row(const pc::Screen& s, int row);
 

@@ -3,7 +3,8 @@
 // changed text screen is written as lines of text, top to bottom, once it has stood still for
 // a moment (a program draws a screen in many steps); a change of colours alone (a menu's
 // highlight moving) writes the row that now stands out; typing at a prompt writes what was
-// typed, as a terminal echoes it. A graphics mode is told in one line.
+// typed, as a terminal echoes it. A graphics mode is told in one line. A locale that lacks a
+// character (LC_ALL=C) gets the nearest ASCII one (a frame of '+', '-', '|').
 // Keys are read byte by byte, without waiting for a line end, as in the other modes.
 #include <climits>
 #include <cstdlib>
@@ -23,7 +24,7 @@ constexpr auto kSettle = std::chrono::milliseconds(120);
 constexpr auto kLongest = std::chrono::milliseconds(600);
 constexpr int kLockWaitMs = 20;
 
-// UTF-8 in the locale's character set: characters it lacks as '?'.
+// UTF-8 in the locale's character set: characters it lacks as their nearest ASCII ones.
 std::string in_locale(const Terminal& t, const std::string& utf8) {
     if (t.utf8) return utf8;
     std::string out;
@@ -35,8 +36,8 @@ std::string in_locale(const Terminal& t, const std::string& utf8) {
         std::mbstate_t state{};
         const size_t n = c.status == Utf8Char::ok ? std::wcrtomb(bytes, static_cast<wchar_t>(c.code_point), &state)
                                                   : static_cast<size_t>(-1);
-        if (n == static_cast<size_t>(-1)) out += '?';
-        else out.append(bytes, n);
+        if (n != static_cast<size_t>(-1)) out.append(bytes, n);
+        else out += c.status == Utf8Char::ok ? ascii_character(c.code_point) : '?';
         p += c.length;
         rest -= c.length;
     }

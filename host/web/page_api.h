@@ -53,6 +53,14 @@ const int* pc_page_layout(int picture_w, int picture_h, int room_w, int room_h, 
 const char* pc_page_import(const uint8_t* bytes, int size);  // a file made DOS's; what was done
 const uint8_t* pc_page_import_bytes();            // and its bytes
 int pc_page_import_size();
+// The rules of a recording (host/recording_rules.h), for the page's recorder.
+unsigned pc_page_rec_centiseconds(double ms);     // ms since the recording began, rounded
+int pc_page_rec_gives_way(unsigned shown_cs, unsigned now_cs);
+unsigned pc_page_rec_held_at_end(unsigned shown_cs, unsigned end_cs);
+unsigned pc_page_rec_longest_delay();             // a frame's longest delay
+int pc_page_rec_table_size(int colors);           // a picture's colour table
+const int* pc_page_rec_black(const uint8_t* palette, int colors);  // black's index, table size
+int pc_page_rec_centred(int outer, int inner);
 const char* pc_page_text_rows();                  // text modes: the 25 rows shown, UTF-8, "\n" between
 const uint8_t* pc_page_cells();                   // text modes: the cells, kPageCellBytes
 const char* pc_page_news(const uint8_t* before, int before_text);  // rows a key brought, "\n" between

@@ -614,9 +614,10 @@ bool open_window(pc::Machine& m) {
 // started from a desktop menu, its reason would go to a standard error nobody sees. The window
 // keeps the last screen with the reason in its title until a key or the close button.
 void hold_after_failure(Window& w, pc::Machine& m) {
+    if (w.closed || pc::quit_requested(m)) return;
     char reason[pc::kEndNoteSize];
     const int code = pc::end_exit_code(m, reason);
-    if (code == 0 || w.closed || pc::quit_requested(m)) return;
+    if (code == 0) return;
     w.held_title = ended_notice(w.screen_state, reason, code);
     w.released.store(false);
     w.holding.store(true);

@@ -160,7 +160,7 @@ std::string entry_value(const std::string& entry, const std::string& key) {
 // window_identity_test), takes files of a type where its command takes a file, and meshview's
 // starts in the folder of the samples, whose names fit its prompt.
 TEST_F(Installed, DesktopEntriesNameTheirWindowAndTheTypesTheyOpen) {
-    for (const char* program : {"kalderon", "meshview", "lektor", "tutormenu"}) {
+    for (const std::string& program : pctest::programs()) {
         SCOPED_TRACE(program);
         const std::string entry = pctest::read_file(*prefix_ + "/share/applications/pcrevival-" + program + ".desktop");
         EXPECT_EQ(entry_value(entry, "StartupWMClass"), std::string("pcrevival-") + program);

@@ -166,7 +166,8 @@ TEST_F(DisplayThreads, QuitWhileTheProgramWaits) {
         pc::set_display(*shown, pc::DisplayKind::window);
         pc::set_frame_clock(*shown, pc::FrameClock::real);
         std::atomic<int> phase{0};
-        int keys_taken = 0;
+        std::atomic<int> keys_taken{0};
+        std::atomic<int> rounds_done{0};
         std::thread program([&] {
             for (int round = 0; round < kRounds; ++round) {
                 phase.store(testing_keys);
@@ -183,6 +184,7 @@ TEST_F(DisplayThreads, QuitWhileTheProgramWaits) {
                 pc::int16(r);
                 if (r.ax == pc::char_word('q')) ++keys_taken;
                 phase.store(0);
+                rounds_done.store(round + 1);
             }
         });
         for (int round = 0; round < kRounds; ++round) {
@@ -191,10 +193,11 @@ TEST_F(DisplayThreads, QuitWhileTheProgramWaits) {
             while (phase.load() != waiting_for_a_key) std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             pc::push_key(*shown, pc::char_word('q'));
-            while (phase.load() == waiting_for_a_key) std::this_thread::yield();
+            // The round's end, by its count: the next round may be waiting for a key already.
+            while (rounds_done.load() <= round) std::this_thread::yield();
         }
         program.join();
-        EXPECT_EQ(keys_taken, kRounds);
+        EXPECT_EQ(keys_taken.load(), kRounds);
         EXPECT_TRUE(pc::quit_requested(*shown));
     }
 }

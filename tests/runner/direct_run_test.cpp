@@ -146,7 +146,8 @@ TEST(TheLastScreen, FollowsTheLocale) {
 // before any machine (nothing shown, nothing on standard error). Any other command line
 // reaches the program as it is: lektor and meshview then look for a file of that name.
 TEST(HelpAndVersion, EveryProgramAnswersAloneAndPassesEverythingElseOn) {
-    for (const std::string name : {"kalderon", "meshview", "lektor", "tutormenu"}) {
+    ASSERT_EQ(pctest::programs().size(), 4u) << "the build's list of programs";
+    for (const std::string& name : pctest::programs()) {
         SCOPED_TRACE(name);
         const Ended help = run_program({name, "--help"}, {"PC_DISPLAY=terminal"});
         EXPECT_EQ(help.exit_code, 0);

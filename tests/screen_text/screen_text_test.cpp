@@ -10,6 +10,7 @@
 #include "host/screen_text.h"
 #include "tests/support/pcrun_test.h"
 #include "pc/model/codepage.h"
+#include "pc/model/font.h"
 
 namespace {
 
@@ -50,6 +51,19 @@ TEST(ScreenText, CellsShowTheirCodePageCharacterAndHiddenTextIsBlank) {
     for (const Case& c : cases) {
         EXPECT_EQ(host::shown_character(c.byte, c.attribute), c.shown)
             << "byte " << int(c.byte) << " attribute " << int(c.attribute);
+    }
+}
+
+// Every character of the code page has an ASCII stand-in, frames and Polish letters near ones.
+TEST(ScreenText, AsciiStandIns) {
+    const std::pair<char32_t, char> cases[] = {
+        {U'A', 'A'}, {U'─', '-'}, {U'═', '='}, {U'║', '|'}, {U'╔', '+'}, {U'╣', '+'}, {U'▓', '#'},
+        {U'↑', '^'}, {U'▼', 'v'}, {U'Ł', 'L'}, {U'ż', 'z'}, {U'ó', 'o'}, {U'\u00A0', ' '}, {U'☺', '?'},
+    };
+    for (const auto& [c, ascii] : cases) EXPECT_EQ(host::ascii_character(c), ascii) << static_cast<uint32_t>(c);
+    for (int b = 0; b < 256; ++b) {
+        const char a = host::ascii_character(pc::codepage_unicode[b]);
+        EXPECT_TRUE(a >= 0x20 && a < 0x7F) << b;
     }
 }
 

@@ -46,6 +46,17 @@ std::u32string decode_utf8(const std::string& s) {
 
 }  // namespace
 
+std::vector<std::string> programs() {
+    std::vector<std::string> names;
+    std::string list = PCTEST_PROGRAMS;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(',', at), list.size());
+        if (end > at) names.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
 std::string bin_dir() {
     const char* env = std::getenv("PC_BIN_DIR");
     return env != nullptr && *env != '\0' ? env : PCTEST_BIN_DIR;

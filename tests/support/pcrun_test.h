@@ -9,6 +9,8 @@ namespace pctest {
 
 // The build's output folder (programs, pcrun, topic files) and the repository's test data.
 std::string bin_dir();
+// The programs of the build (pc_add_program's list), in the order they were added.
+std::vector<std::string> programs();
 std::string testdata_dir();
 // A fresh empty folder under the build's temporary area, removed at process exit.
 std::string make_temp_dir();

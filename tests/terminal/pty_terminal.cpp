@@ -128,6 +128,9 @@ int PtyTerminal::wait_for_end(std::chrono::milliseconds limit) {
     if (code != -1) {
         pid_ = -1;
         status_ = code;
+        // What it wrote last is read before the test looks at the output (unless a process
+        // it left behind keeps the terminal open).
+        wait_for_closed(std::chrono::seconds(2));
     }
     return code;
 }

@@ -46,7 +46,8 @@ public:
     // The terminal's mode (as a shell sets it while it has the terminal).
     bool mode(termios& out) const;
     void set_mode(const termios& mode);
-    // The exit code, -1 if it has not ended within `limit`.
+    // The exit code, -1 if it has not ended within `limit`; once it has ended, what it wrote
+    // has been read.
     int wait_for_end(std::chrono::milliseconds limit);
     // Waits until everything the program and its children wrote has been read (the terminal's
     // other side is closed by all of them); false if that did not happen within `limit`.

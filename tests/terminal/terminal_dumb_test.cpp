@@ -92,7 +92,7 @@ TEST_F(DumbTerminal, LektorWritesEachScreenAsLines) {
 
 // The menu's Down changes only colours: the row the highlight moved onto is written, the row
 // it left is not; the screen the menu leaves at its end comes once, in place of the printout
-// at the end. In the C locale the characters it lacks are written as '?'.
+// at the end. In the C locale the characters it lacks are written as the nearest ASCII ones.
 TEST_F(DumbTerminal, MenuHighlightIsWrittenAndTheLocaleIsKept) {
     const pctest::Shot menu = reference("shot:menu.json Esc", "tutormenu", {}, "menu.json");
     const pctest::Shot down = reference("Down shot:down.json Esc", "tutormenu", {}, "down.json");
@@ -121,7 +121,7 @@ TEST_F(DumbTerminal, MenuHighlightIsWrittenAndTheLocaleIsKept) {
     EXPECT_EQ(ascii.wait_for_end(10s), 0);
     const std::string bytes = ascii.output();
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
-    EXPECT_NE(bytes.find("????"), std::string::npos) << "the frame";
+    EXPECT_NE(bytes.find("        +=========================+TEMATY+====="), std::string::npos) << bytes;
 }
 
 // At meshview's prompt the screen ends at the cursor: what is typed follows on the same line,

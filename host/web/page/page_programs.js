@@ -1,6 +1,7 @@
-// The programs the page has: each is PROGRAM.js (its module's factory, pc_program_PROGRAM)
-// and PROGRAM.wasm in the site's folder.
-export const PROGRAMS = ["kalderon", "meshview", "lektor", "tutormenu"];
+// The programs the page has (the build's list, written into the site as page_program_list.js):
+// each is PROGRAM.js (its module's factory, pc_program_PROGRAM) and PROGRAM.wasm in the
+// site's folder.
+export { PROGRAMS } from "./page_program_list.js";
 
 // The site's files of the DOS folder that `name` started with `argv` uses: a named file, or
 // the kind of file it asks for or offers (meshview's meshes, the menu's topics). kalderon

@@ -123,20 +123,14 @@ function updateRows(mod) {
     }
 }
 
-// The canvas's name: the program and its mode, until the page names it otherwise.
-function name(mod) {
-    if (canvas.hasAttribute("aria-label") && canvas.getAttribute("aria-label") !== named) return;
-    named = mod.UTF8ToString(mod._pc_page_title()) + "; keys go to the program";
-    canvas.setAttribute("aria-label", named);
-}
-let named = null;
-
 on("picture", ({ mod }) => {
     if (mod !== top() || !mod._pc_page_text_rows) return;
     showRows(mod);
-    name(mod);
 });
-new ResizeObserver(place).observe(canvas);
+// The canvas moves with the stage around it too (a header that folds, a key bar beside it).
+const resized = new ResizeObserver(place);
+resized.observe(canvas);
+if (canvas.parentElement) resized.observe(canvas.parentElement);
 window.addEventListener("resize", place);
 
 // A click that selects nothing gives the keyboard back to the picture.

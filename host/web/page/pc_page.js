@@ -2,7 +2,7 @@
 // in the canvas #screen and feeds it keys from the keyboard and the key bar.
 //
 // The modules, one concern each: page_instances (runs and their instances), page_picture (the
-// canvas), page_keyboard and page_keybar (keys), page_folder (the DOS folder), page_capture
+// canvas), page_keyboard and page_keybar (keys), page_phone (the layout on phones), page_folder (the DOS folder), page_capture
 // (shots, recordings, full screen), page_address (the URL and the chooser), page_link (the
 // address as a link to what is shown, Copy link, Back), page_text (the rows for screen
 // readers and selection, and what a key brought), pc_offline
@@ -14,6 +14,7 @@ import "./page_capture.js";
 import { loadFolder } from "./page_folder.js";
 import { preload } from "./page_instances.js";
 import "./page_keybar.js";
+import "./page_phone.js";
 import "./page_keyboard.js";
 import { focusPicture, startPicture } from "./page_picture.js";
 import "./page_sound.js";
