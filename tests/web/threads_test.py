@@ -60,7 +60,9 @@ class ThreadsTest(unittest.TestCase):
             with self.subTest(query=query, isolated=isolated):
                 self.open(base, query)
                 self.assertEqual(self.browser.evaluate("crossOriginIsolated"), isolated)
-                self.assertEqual(self.modules(), want)
+                # The program's module; the threads' worker script is fetched once the first
+                # picture is shown, so it may or may not be there yet.
+                self.assertEqual([m for m in self.modules() if not m.endswith(".worker.js")], want)
 
     def press(self, code):
         for kind in ("rawKeyDown", "keyUp"):
