@@ -81,7 +81,14 @@ struct Helpers {
             quitting = true;
         }
         wake.notify_all();
+#ifdef __EMSCRIPTEN__
+        // In the page a helper's worker starts only once the page has had a turn, which a
+        // program ending at once never gives it: waiting for it would hang the page. The
+        // module's end stops every worker.
+        for (int i = 0; i < started; ++i) threads[i].detach();
+#else
         for (int i = 0; i < started; ++i) threads[i].join();
+#endif
     }
 };
 

@@ -3,8 +3,8 @@
 
     make_page_api.py page_api.h page_api.js
 
-Prints the module inputs the header lists, comma-separated, for the link step's
-INCOMING_MODULE_JS_API. Fails on a header it cannot read whole, so the page and the module
+Prints, for the link step, the module inputs the header lists (INCOMING_MODULE_JS_API), a
+semicolon, and its exports as _NAME (EXPORTED_FUNCTIONS), each comma-separated. Fails on a header it cannot read whole, so the page and the module
 never disagree silently.
 """
 import re
@@ -67,7 +67,7 @@ def main():
             ""]
     with open(sys.argv[2], "w", encoding="utf-8") as f:
         f.write("\n".join(out))
-    print(",".join(lists["kPageModuleInputs"]), end="")
+    print(",".join(lists["kPageModuleInputs"]) + ";" + ",".join("_" + e for e in exports), end="")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-"""kalderon with threads in the page: served cross-origin isolated, the page runs the threaded
-module, and every mode's picture equals pcrun's at 1, 2 and 8 threads.
+"""kalderon with threads in the page: served cross-origin isolated (by the server's headers or
+by the page's service worker), the page runs the threaded module, and every mode's picture
+equals pcrun's at 1, 2 and 8 threads.
 
     threads_test.py SITE NATIVE_BIN [TEST ...]
 
@@ -8,6 +9,7 @@ SITE is the page's folder (build-web/site), NATIVE_BIN the native build's progra
 import os
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 
@@ -58,7 +60,53 @@ class ThreadsTest(unittest.TestCase):
             with self.subTest(query=query, isolated=isolated):
                 self.open(base, query)
                 self.assertEqual(self.browser.evaluate("crossOriginIsolated"), isolated)
-                self.assertEqual(self.modules(), want)
+                # The program's module; the threads' worker script is fetched once the first
+                # picture is shown, so it may or may not be there yet.
+                self.assertEqual([m for m in self.modules() if not m.endswith(".worker.js")], want)
+
+    def press(self, code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.browser.command("Input.dispatchKeyEvent", type=kind, code=code, key=code)
+
+    def helpers_draw(self, base, threads):
+        """kalderon's first picture, then a picture drawn once the page has been idle (the
+        helpers' workers made after the first picture have taken their threads): the same as
+        pcrun's, drawn with `threads` - 1 workers running."""
+        folder = tempfile.mkdtemp(prefix="pc-web-threads-")
+        shot = os.path.join(folder, "helpers.png")
+        page_test.pcrun_shots("kalderon", [], "F4 F3 shot:%s Esc" % shot, folder)
+        self.open(base, {"run": "kalderon", "threads": str(threads), "keys": "F4"})
+        self.assertTrue(self.browser.evaluate("crossOriginIsolated"))
+        self.browser.wait_for("pc.scriptDone", what="the script's end")
+        self.browser.wait_for("pc.stack[0].PThread.unusedWorkers.length === %d && "
+                              "pc.stack[0].PThread.unusedWorkers.every(w => w.loaded)" % (threads - 1),
+                              timeout=60, what="the workers")
+        self.press("F3")
+        self.browser.wait_for("pc.stack[0].PThread.runningWorkers.length === %d" % (threads - 1),
+                              what="the helpers' threads")
+        self.assertEqual(self.modules(), ["kalderon_threads.js", "kalderon_threads.worker.js"])
+        deadline = time.monotonic() + 30
+        difference = None
+        while time.monotonic() < deadline:
+            difference = self.browser.evaluate("%s(%r, 'canvas')" % (page_test.COMPARE, page_test.png_base64(shot)),
+                                               await_promise=True)
+            if difference is None:
+                break
+            time.sleep(0.05)
+        self.assertIsNone(difference, "the picture drawn with helpers against pcrun's")
+
+    def test_helpers_draw_where_the_server_isolates_the_page(self):
+        self.helpers_draw(self.isolated_base, 4)
+
+    def test_helpers_draw_where_the_service_worker_isolates_the_page(self):
+        # Served plainly: the page's own worker makes it isolated from the second load on.
+        server, base = cdp.serve(os.path.dirname(os.path.abspath(page_test.SITE)))
+        try:
+            self.open(base, {"run": "kalderon"})
+            self.browser.wait_for("navigator.serviceWorker.controller", timeout=30, what="the service worker")
+            self.helpers_draw(base, 3)
+        finally:
+            server.shutdown()
 
     def test_every_mode_equals_pcrun_at_one_two_and_eight_threads(self):
         folder = tempfile.mkdtemp(prefix="pc-web-threads-")
