@@ -215,6 +215,11 @@ class PageTest(unittest.TestCase):
                               file="text03.tp")
         self.assert_canvas_becomes(names["box"])
 
+    def test_lektor_opens_dos_names_ignoring_case(self):
+        """A name that differs from the file's only in case opens it, in the page as natively."""
+        self.scripted("lektor", "Down shot:{page} Esc", ["page"], file="TEXT03.TP")
+        self.browser.wait_for("pc.ended === 0", what="lektor's end by Esc (the file opened)")
+
     def test_json_and_pgm_shots_are_pcruns(self):
         for program, file, script in [("lektor", "text03.tp", "Enter shot:%s"),
                                       ("meshview", "torus.asc", "frame:41 shot:%s poll:1 Esc")]:
