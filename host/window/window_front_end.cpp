@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -618,7 +619,11 @@ void hold_after_failure(Window& w, pc::Machine& m) {
     char reason[pc::kEndNoteSize];
     const int code = pc::end_exit_code(m, reason);
     if (code == 0) return;
-    w.held_title = ended_notice(w.screen_state, reason, code);
+    // From the machine itself: the window's thread may not have drawn its first frame yet
+    // (a program that fails at once), and its own snapshot is its thread's.
+    auto last = std::make_unique<pc::Screen>();
+    pc::take_snapshot(m, *last);
+    w.held_title = ended_notice(*last, reason, code);
     w.released.store(false);
     w.holding.store(true);
     SDL_Event wake{};
