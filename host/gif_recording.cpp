@@ -110,7 +110,7 @@ void GifRecording::take_picture(const pc::Screen& s, Picture& p) {
     p.colors = recording::colour_table_size(s.colors);
     std::memset(p.palette, 0, sizeof p.palette);
     std::memcpy(p.palette, s.palette, static_cast<size_t>(std::min(s.colors, 256)) * 3);
-    p.indices.resize(static_cast<size_t>(p.width) * p.height);
+    p.indices.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
     pc::render_indices(s, p.indices.data(), true);
 }
 
@@ -192,8 +192,8 @@ bool GifRecording::put_frame(const Picture& p, FrameKind kind, uint16_t delay_cs
         x0 = p.width, y0 = p.height, x1 = 0, y1 = 0;
         if (since_kept) {
             for (int y = 0; y < p.height; ++y) {
-                const uint8_t* a = p.indices.data() + static_cast<size_t>(y) * p.width;
-                const uint8_t* b = kept_->indices.data() + static_cast<size_t>(y) * p.width;
+                const uint8_t* a = p.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(p.width);
+                const uint8_t* b = kept_->indices.data() + static_cast<size_t>(y) * static_cast<size_t>(p.width);
                 if (std::memcmp(a, b, static_cast<size_t>(p.width)) == 0) continue;
                 y0 = std::min(y0, y);
                 y1 = y + 1;
@@ -212,15 +212,15 @@ bool GifRecording::put_frame(const Picture& p, FrameKind kind, uint16_t delay_cs
     for (int i = 0; i < p.colors; ++i) colours[i] = {p.palette[i][0], p.palette[i][1], p.palette[i][2]};
     ColorMapObject* map = GifMakeMapObject(transparent >= 0 ? p.colors * 2 : p.colors, colours);
     if (map == nullptr) return false;
-    rect_.resize(static_cast<size_t>(w) * h);
+    rect_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const uint8_t* a = p.indices.data() + static_cast<size_t>(y + y0) * p.width + x0;
-        uint8_t* out = rect_.data() + static_cast<size_t>(y) * w;
+        const uint8_t* a = p.indices.data() + static_cast<size_t>(y + y0) * static_cast<size_t>(p.width) + x0;
+        uint8_t* out = rect_.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         if (transparent < 0) {
             std::memcpy(out, a, static_cast<size_t>(w));
             continue;
         }
-        const uint8_t* b = kept_->indices.data() + static_cast<size_t>(y + y0) * p.width + x0;
+        const uint8_t* b = kept_->indices.data() + static_cast<size_t>(y + y0) * static_cast<size_t>(p.width) + x0;
         for (int x = 0; x < w; ++x) out[x] = a[x] == b[x] ? static_cast<uint8_t>(transparent) : a[x];
     }
     const bool ok = EGifPutImageDesc(spool_, x0, y0, w, h, false, map) == GIF_OK &&

@@ -49,13 +49,13 @@ bool write_png(FILE* file, const uint32_t* pixels, int width, int height, std::s
         set_error(error, "no picture to write");
         return false;
     }
-    std::vector<png_byte> rgb(static_cast<size_t>(width) * height * 3);
+    std::vector<png_byte> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
-        png_bytep row = &rgb[static_cast<size_t>(y) * width * 3];
+        png_bytep row = &rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3];
         rows[static_cast<size_t>(y)] = row;
         for (int x = 0; x < width; ++x) {
-            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
             row[x * 3 + 0] = static_cast<png_byte>(p >> 16);
             row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
             row[x * 3 + 2] = static_cast<png_byte>(p);

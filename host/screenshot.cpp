@@ -48,12 +48,12 @@ bool write_pgm(const pc::Screen& s, const std::string& file, std::string& error)
     char header[32];
     const int n = std::snprintf(header, sizeof header, "P5\n%d %d\n255\n", s.width, s.height);
     std::string out(header, static_cast<size_t>(n));
-    out.append(reinterpret_cast<const char*>(s.pixels), static_cast<size_t>(s.width) * s.height);
+    out.append(reinterpret_cast<const char*>(s.pixels), static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
     return write_file(file, out.data(), out.size(), error);
 }
 
 bool write_png_shot(const pc::Screen& s, const std::string& file, std::string& error) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(s.width) * s.height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
     pc::render_rgb(s, pixels.data(), true);
     return write_png(file, pixels.data(), s.width, s.height, &error);
 }

@@ -82,9 +82,9 @@ void draw_glyph(Machine& m, uint8_t c, unsigned column, unsigned row) {
     const uint8_t fg = static_cast<uint8_t>(std::min<unsigned>(7, m.mode.colors - 1u));
     const uint8_t* g = glyph(m, c);
     const unsigned x0 = column * 8, y0 = row * static_cast<unsigned>(h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            write_pixel(m, x0 + x, y0 + y, (g[y] & (0x80 >> x)) ? fg : 0);
+    for (unsigned y = 0; y < static_cast<unsigned>(h); ++y) {
+        for (unsigned x = 0; x < 8; ++x) {
+            write_pixel(m, x0 + x, y0 + y, (g[y] & (0x80u >> x)) ? fg : 0);
         }
     }
 }

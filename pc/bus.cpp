@@ -55,7 +55,8 @@ uint8_t planar_read(Machine& m, uint16_t a) {
     // Read mode 1: a bit is set where every plane that counts matches the compare colour.
     uint8_t differ = 0;
     for (int p = 0; p < 4; ++p) {
-        differ |= (gc.latch[p] ^ expand(gc.reg[kColorCompare], p)) & expand(gc.reg[kDontCare], p);
+        differ = static_cast<uint8_t>(differ | ((gc.latch[p] ^ expand(gc.reg[kColorCompare], p)) &
+                                                expand(gc.reg[kDontCare], p)));
     }
     return static_cast<uint8_t>(~differ);
 }

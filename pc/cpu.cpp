@@ -17,7 +17,7 @@ bool cpu_push_sp_keeps_old_value() { return at_least_286(); }
 uint16_t cpu_shift_left(uint16_t value, uint8_t count) {
     // The 8086 shifts by the whole count; later processors by its low five bits.
     unsigned n = model() == CpuModel::i8086 ? count : (count & 0x1Fu);
-    return n >= 16 ? 0 : static_cast<uint16_t>(value << n);
+    return n >= 16 ? uint16_t{0} : static_cast<uint16_t>(value << n);
 }
 
 void cpu_store_gdtr(uint8_t out[6]) {

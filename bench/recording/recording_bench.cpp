@@ -101,7 +101,7 @@ void record(benchmark::State& state, int w, int h, Content content) {
 
 void png(benchmark::State& state, int w, int h, Content content) {
     const auto frames = pictures(w, h, content);
-    std::vector<uint32_t> rgb(static_cast<size_t>(w) * h);
+    std::vector<uint32_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (auto _ : state) {
         for (const auto& s : frames) {
             pc::render_rgb(*s, rgb.data(), true);

@@ -25,6 +25,7 @@
 //   clear(v, e)              v with the lanes of e set to 0
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "explorer/engine/count_rows.h"
@@ -46,6 +47,9 @@ private:
     typedef unsigned long long UVec __attribute__((vector_size(sizeof(Vec))));
     static constexpr int kWidth = Isa::kWidth;
     static constexpr int kLanes = kWidth * kGroups;
+    // The same counts as array sizes.
+    static constexpr size_t kLaneSlots = static_cast<size_t>(kLanes);
+    static constexpr size_t kGroupSlots = static_cast<size_t>(kGroups);
     static_assert(kRefillAt >= 1 && kRefillAt <= kLanes);
     static constexpr uint32_t kIdle = 0xFFFFFFFFu;
     // An idle lane iterates c = 0, which never escapes, with more steps left than any pass needs.
@@ -61,11 +65,11 @@ private:
     uint32_t next_column_ = 0;
     uint32_t next_row_;
     uint32_t live_ = 0;                // lanes with a pixel
-    uint32_t pixel_[kLanes];           // the pixel of the work in each lane, or kIdle
-    int32_t steps_[kLanes];            // iterations the lane's pixel may still take
-    alignas(64) int64_t x0_[kLanes];   // the lanes' points, loaded into a group a vector at a time
-    alignas(64) int64_t y0_[kLanes];
-    Group g_[kGroups];
+    uint32_t pixel_[kLaneSlots];           // the pixel of the work in each lane, or kIdle
+    int32_t steps_[kLaneSlots];           // iterations the lane's pixel may still take
+    alignas(64) int64_t x0_[kLaneSlots];  // the lanes' points, loaded into a group a vector at a time
+    alignas(64) int64_t y0_[kLaneSlots];
+    Group g_[kGroupSlots];
 
     explicit LaneKernel(const RowWork& work)
         : work_(work), total_(static_cast<uint32_t>(work.width) * work.row_count), next_row_(work.first_row) {}
@@ -121,7 +125,7 @@ private:
     }
 
     template <int kFirst, int kCount>
-    [[gnu::always_inline]] static Escapes union_of(const Escapes (&out)[kGroups]) {
+    [[gnu::always_inline]] static Escapes union_of(const Escapes (&out)[kGroupSlots]) {
         if constexpr (kCount == 1) {
             return out[kFirst];
         } else {
@@ -150,11 +154,11 @@ private:
             const int refill_at = kRefillAt < static_cast<int>(live_) ? kRefillAt : static_cast<int>(live_);
             int32_t taken = 0;
             int escaped = 0;
-            unsigned gone[kGroups] = {};  // lanes of each group that escaped
-            int32_t survived[kLanes];     // of those, the steps before the escaping one
+            unsigned gone[kGroupSlots] = {};  // lanes of each group that escaped
+            int32_t survived[kLaneSlots];    // of those, the steps before the escaping one
             for (;;) {
                 ++taken;
-                Escapes out[kGroups];
+                Escapes out[kGroupSlots];
 #pragma GCC unroll 8
                 for (int k = 0; k < kGroups; ++k) out[k] = step(g_[k], below_four);
                 // The union as a tree of pairs, into sets of their own, so that each group's

@@ -35,7 +35,7 @@ void append_base64(std::string& out, const uint8_t* data, size_t n) {
 void encode_kitty(const uint32_t* rgb, int width, int height, int id, std::string& out,
                   int columns, int rows) {
     if (width <= 0 || height <= 0) return;
-    const size_t pixels = static_cast<size_t>(width) * height;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<uint8_t> raw(pixels * 3);
     for (size_t i = 0; i < pixels; ++i) {
         raw[i * 3] = static_cast<uint8_t>(rgb[i] >> 16);

@@ -14,26 +14,29 @@ PixelLayout fit_pixels(int width, int height, int area_width, int area_height, S
 
 void scale_indices(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],
                    int out_width, int out_height, std::vector<uint8_t>& out) {
-    out.assign(static_cast<size_t>(std::max(out_width, 0)) * std::max(out_height, 0), 0);
+    out.assign(static_cast<size_t>(std::max(out_width, 0)) * static_cast<size_t>(std::max(out_height, 0)), 0);
     if (width <= 0 || height <= 0 || out.empty()) return;
     if (out_width == width && out_height == height) {
         std::copy(indices, indices + out.size(), out.begin());
         return;
     }
-    std::vector<int> x0(out_width), x1(out_width);
+    // Each column's span of source columns (the vectors' int-indexed through their data).
+    std::vector<int> spans(static_cast<size_t>(out_width) * 2);
+    int* const x0 = spans.data();
+    int* const x1 = x0 + out_width;
     for (int x = 0; x < out_width; ++x) picture_span(x, width, out_width, &x0[x], &x1[x]);
     const bool wider = out_width >= width;
     for (int y = 0; y < out_height; ++y) {
         int y0, y1;
         picture_span(y, height, out_height, &y0, &y1);
-        uint8_t* row = out.data() + static_cast<size_t>(y) * out_width;
+        uint8_t* row = out.data() + static_cast<size_t>(y) * static_cast<size_t>(out_width);
         if (wider && y1 == y0 + 1) {
             // Enlarged both ways: every pixel one of the screen's.
-            const uint8_t* from = indices + static_cast<size_t>(y0) * width;
+            const uint8_t* from = indices + static_cast<size_t>(y0) * static_cast<size_t>(width);
             for (int x = 0; x < out_width; ++x) row[x] = from[x0[x]];
             continue;
         }
-        const uint8_t* from = indices + static_cast<size_t>(y0) * width;
+        const uint8_t* from = indices + static_cast<size_t>(y0) * static_cast<size_t>(width);
         const uint8_t* above = y > 0 ? row - out_width : nullptr;
         const bool one_row = y1 == y0 + 1;
         for (int x = 0; x < out_width; ++x) {

@@ -33,7 +33,7 @@ void encode_sixel(const uint8_t* indices, int width, int height, const uint8_t p
                   std::string& out) {
     if (width <= 0 || height <= 0) return;
     bool used[256] = {};
-    const size_t pixels = static_cast<size_t>(width) * height;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < pixels; ++i) used[indices[i]] = true;
 
     // P2 = 1: pixels not painted stay as they are; every pixel is painted here anyway.
@@ -58,19 +58,19 @@ void encode_sixel(const uint8_t* indices, int width, int height, const uint8_t p
     }
 
     // For each band: the six bits of every column for every colour present in it.
-    std::vector<uint8_t> bits(static_cast<size_t>(256) * width, 0);
+    std::vector<uint8_t> bits(static_cast<size_t>(256) * static_cast<size_t>(width), 0);
     for (int top = 0; top < height; top += 6) {
         const int rows = height - top < 6 ? height - top : 6;
         bool present[256] = {};
         for (int r = 0; r < rows; ++r) {
-            const uint8_t* row = indices + static_cast<size_t>(top + r) * width;
+            const uint8_t* row = indices + static_cast<size_t>(top + r) * static_cast<size_t>(width);
             for (int x = 0; x < width; ++x) {
                 const uint8_t c = row[x];
                 if (!present[c]) {
                     present[c] = true;
-                    std::memset(&bits[static_cast<size_t>(c) * width], 0, static_cast<size_t>(width));
+                    std::memset(&bits[static_cast<size_t>(c) * static_cast<size_t>(width)], 0, static_cast<size_t>(width));
                 }
-                bits[static_cast<size_t>(c) * width + x] |= static_cast<uint8_t>(1u << r);
+                bits[static_cast<size_t>(c) * static_cast<size_t>(width) + static_cast<size_t>(x)] |= static_cast<uint8_t>(1u << r);
             }
         }
         bool first = true;
@@ -80,7 +80,7 @@ void encode_sixel(const uint8_t* indices, int width, int height, const uint8_t p
             first = false;
             out += '#';
             append_number(out, reg[c]);
-            const uint8_t* line = &bits[static_cast<size_t>(c) * width];
+            const uint8_t* line = &bits[static_cast<size_t>(c) * static_cast<size_t>(width)];
             // Trailing empty sixels need not be sent.
             int end = width;
             while (end > 0 && line[end - 1] == 0) --end;

@@ -16,7 +16,7 @@ bool lit(uint32_t rgb) {
 
 void append_symbol_changes(const std::vector<SymbolCell>& now, std::vector<SymbolCell>& shown,
                            const PictureLayout& layout, Depth depth, bool utf8, std::string& out) {
-    const size_t cells = static_cast<size_t>(layout.columns) * layout.rows;
+    const size_t cells = static_cast<size_t>(layout.columns) * static_cast<size_t>(layout.rows);
     if (now.size() < cells) return;
     if (shown.size() != cells) shown.assign(cells, SymbolCell{U'\0', 1, 1});
     char buf[32];
@@ -24,7 +24,7 @@ void append_symbol_changes(const std::vector<SymbolCell>& now, std::vector<Symbo
     int at_row = -1, at_col = -1;              // where the terminal's cursor stands
     for (int row = 0; row < layout.rows; ++row) {
         for (int col = 0; col < layout.columns; ++col) {
-            size_t i = static_cast<size_t>(row) * layout.columns + col;
+            size_t i = static_cast<size_t>(row) * static_cast<size_t>(layout.columns) + static_cast<size_t>(col);
             const SymbolCell& cell = now[i];
             if (cell == shown[i]) continue;
             int screen_row = layout.top + row, screen_col = layout.left + col;

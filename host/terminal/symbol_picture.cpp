@@ -18,7 +18,7 @@ namespace {
 bool lines_on_a_surface(const uint8_t* indices, int width, int height) {
     constexpr int kMostColours = 4;
     size_t counts[256] = {};
-    const size_t n = static_cast<size_t>(width) * height;
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < n; ++i) ++counts[indices[i]];
     const auto colours = std::count_if(std::begin(counts), std::end(counts), [](size_t c) { return c > 0; });
     return colours <= kMostColours && *std::max_element(std::begin(counts), std::end(counts)) * 4 >= n * 3;
@@ -29,7 +29,7 @@ bool lines_on_a_surface(const uint8_t* indices, int width, int height) {
 void SymbolPicture::convert(const uint8_t* indices, int width, int height,
                             const uint8_t palette[256][3], const PictureLayout& layout,
                             std::vector<SymbolCell>& out) {
-    const size_t cells = static_cast<size_t>(std::max(layout.columns, 0)) * std::max(layout.rows, 0);
+    const size_t cells = static_cast<size_t>(std::max(layout.columns, 0)) * static_cast<size_t>(std::max(layout.rows, 0));
     out.assign(cells, SymbolCell{});
     if (cells == 0 || width <= 0 || height <= 0) return;
     halves_.resize(cells);
@@ -42,7 +42,8 @@ void SymbolPicture::convert(const uint8_t* indices, int width, int height,
         for (int x = 0; x < layout.columns; ++x) {
             int x0, x1;
             picture_span(x, width, layout.columns, &x0, &x1);
-            braille_cell(indices, width, x0, x1, y0, y1, palette, &out[static_cast<size_t>(y) * layout.columns + x]);
+            braille_cell(indices, width, x0, x1, y0, y1, palette,
+                         &out[static_cast<size_t>(y) * static_cast<size_t>(layout.columns) + static_cast<size_t>(x)]);
         }
     }
 }
@@ -60,7 +61,7 @@ bool braille_cell(const uint8_t* indices, int width, int x0, int x1, int y0, int
     int surface = -1, line = -1;
     int counts[2] = {};
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = indices + static_cast<size_t>(y) * width;
+        const uint8_t* row = indices + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int x = x0; x < x1; ++x) {
             const int c = row[x];
             if (surface < 0 || c == surface) {
@@ -90,7 +91,7 @@ bool braille_cell(const uint8_t* indices, int width, int x0, int x1, int y0, int
             picture_span(dx, x1 - x0, 2, &b0, &b1);
             bool on = false;
             for (int y = y0 + a0; y < y0 + a1 && !on; ++y) {
-                const uint8_t* row = indices + static_cast<size_t>(y) * width;
+                const uint8_t* row = indices + static_cast<size_t>(y) * static_cast<size_t>(width);
                 for (int x = x0 + b0; x < x0 + b1 && !on; ++x) on = row[x] == line;
             }
             if (on) bits |= 1 << kBrailleBit[dy][dx];

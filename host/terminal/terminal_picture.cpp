@@ -60,10 +60,10 @@ uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, 
         // The blocks of a picture made a little smaller: a few pixels, most often all alike.
         uint8_t present[kSmallBlock];
         uint32_t counts[kSmallBlock];
-        const uint8_t first = indices[static_cast<size_t>(y0) * width + x0];
+        const uint8_t first = indices[static_cast<size_t>(y0) * static_cast<size_t>(width) + static_cast<size_t>(x0)];
         int distinct = 0;
         for (int y = y0; y < y1; ++y) {
-            const uint8_t* row = indices + static_cast<size_t>(y) * width;
+            const uint8_t* row = indices + static_cast<size_t>(y) * static_cast<size_t>(width);
             for (int x = x0; x < x1; ++x) {
                 const uint8_t c = row[x];
                 if (c == first && distinct > 0) {
@@ -85,7 +85,7 @@ uint8_t block_colour(const uint8_t* indices, int width, int x0, int x1, int y0, 
     std::fill(std::begin(slot), std::end(slot), int16_t{-1});
     int distinct = 0;
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = indices + static_cast<size_t>(y) * width;
+        const uint8_t* row = indices + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int x = x0; x < x1; ++x) {
             uint8_t c = row[x];
             if (slot[c] < 0) {
@@ -127,7 +127,7 @@ void scale_picture(const uint8_t* indices, int width, int height, const uint8_t 
     int columns = layout.columns, pixel_rows = 2 * layout.rows;
     if (columns <= 0 || pixel_rows <= 0) return;
     if (width <= 0 || height <= 0) {
-        std::fill(out, out + static_cast<size_t>(columns) * layout.rows, PictureCell{});
+        std::fill(out, out + static_cast<size_t>(columns) * static_cast<size_t>(layout.rows), PictureCell{});
         return;
     }
     auto span = picture_span;
@@ -138,7 +138,7 @@ void scale_picture(const uint8_t* indices, int width, int height, const uint8_t 
         for (int col = 0; col < columns; ++col) {
             int x0, x1;
             span(col, width, columns, &x0, &x1);
-            PictureCell& cell = out[static_cast<size_t>(row) * columns + col];
+            PictureCell& cell = out[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)];
             cell.top = rgb_of(palette, block_colour(indices, width, x0, x1, t0, t1, palette));
             cell.bottom = rgb_of(palette, block_colour(indices, width, x0, x1, b0, b1, palette));
         }

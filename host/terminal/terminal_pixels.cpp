@@ -80,7 +80,7 @@ void draw_pixels(Terminal& t, const pc::Screen& s) {
         t.pixel_layout = l;
     } else {
         // The terminal scales the picture to the cells given it.
-        t.scaled.assign(s.pixels, s.pixels + static_cast<size_t>(s.width) * s.height);
+        t.scaled.assign(s.pixels, s.pixels + static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
         t.pixel_layout = PixelLayout{0, 0, s.width, s.height};
         t.layout = fit_picture(COLS, LINES);
         column = t.layout.left;

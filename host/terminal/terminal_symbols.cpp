@@ -38,7 +38,7 @@ void text_colours(const pc::Screen& s, uint8_t ch, int row, int col, uint8_t* fg
         for (int x = 0; x < 8; ++x) {
             const int px = col * 8 + x;
             if (px >= s.width) break;
-            const uint8_t c = s.pixels[static_cast<size_t>(py) * s.width + px];
+            const uint8_t c = s.pixels[static_cast<size_t>(py) * static_cast<size_t>(s.width) + static_cast<size_t>(px)];
             ((bits[y] >> (7 - x)) & 1 ? on : off)[c]++;
         }
     }
@@ -55,7 +55,7 @@ void text_colours(const pc::Screen& s, uint8_t ch, int row, int col, uint8_t* fg
 // around each glyph: the text is shown as text cells, and its pixels scaled into the picture
 // would only show as blocks beside them.
 void without_glyphs(const pc::Screen& s, std::vector<uint8_t>& out) {
-    out.assign(s.pixels, s.pixels + static_cast<size_t>(s.width) * s.height);
+    out.assign(s.pixels, s.pixels + static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
     const int h = glyph_height(s);
     for (int r = 0; r < s.overlay_rows; ++r) {
         for (int c = 0; c < s.overlay_columns; ++c) {
@@ -66,7 +66,7 @@ void without_glyphs(const pc::Screen& s, std::vector<uint8_t>& out) {
             const uint8_t* bits = glyph_rows(s, ch);
             for (int y = 0; y < h && r * h + y < s.height; ++y) {
                 for (int x = 0; x < 8 && c * 8 + x < s.width; ++x) {
-                    if ((bits[y] >> (7 - x)) & 1) out[static_cast<size_t>(r * h + y) * s.width + c * 8 + x] = bg;
+                    if ((bits[y] >> (7 - x)) & 1) out[static_cast<size_t>(r * h + y) * static_cast<size_t>(s.width) + static_cast<size_t>(c * 8 + x)] = bg;
                 }
             }
         }
@@ -111,7 +111,7 @@ void put_overlay(const Terminal& t, const pc::Screen& s, const PictureLayout& l,
             const int screen_x = one_a_cell ? left + c : l.left + c * l.columns / columns;
             const int x = screen_x - l.left;
             if (x < 0 || x >= l.columns) continue;  // beside the picture: see draw_symbols
-            SymbolCell& cell = cells[static_cast<size_t>(y) * l.columns + x];
+            SymbolCell& cell = cells[static_cast<size_t>(y) * static_cast<size_t>(l.columns) + static_cast<size_t>(x)];
             cell.ch = t.utf8 ? static_cast<char32_t>(t.shown[ch]) : (ch >= 0x20 && ch < 0x7F ? ch : U'?');
             uint8_t fg, bg;
             text_colours(s, ch, r, c, &fg, &bg);
@@ -145,10 +145,11 @@ void draw_symbols(Terminal& t, const pc::Screen& s) {
     // Text wider than the picture is shown over the whole width of the terminal.
     PictureLayout text_area = layout;
     if (s.overlay_columns > layout.columns && COLS > layout.columns) {
-        std::vector<SymbolCell> wide(static_cast<size_t>(COLS) * layout.rows);
+        std::vector<SymbolCell> wide(static_cast<size_t>(COLS) * static_cast<size_t>(layout.rows));
         for (int y = 0; y < layout.rows; ++y) {
             for (int x = 0; x < layout.columns; ++x) {
-                wide[static_cast<size_t>(y) * COLS + layout.left + x] = t.picture[static_cast<size_t>(y) * layout.columns + x];
+                wide[static_cast<size_t>(y) * static_cast<size_t>(COLS) + static_cast<size_t>(layout.left + x)] =
+                    t.picture[static_cast<size_t>(y) * static_cast<size_t>(layout.columns) + static_cast<size_t>(x)];
             }
         }
         text_area.left = 0;
@@ -160,7 +161,7 @@ void draw_symbols(Terminal& t, const pc::Screen& s) {
     const bool full = t.full || t.showing != Showing::picture || layout.columns != t.layout.columns ||
                       layout.rows != t.layout.rows || layout.left != t.layout.left ||
                       layout.top != t.layout.top;
-    const size_t cells = static_cast<size_t>(layout.columns) * layout.rows;
+    const size_t cells = static_cast<size_t>(layout.columns) * static_cast<size_t>(layout.rows);
 
     std::string& out = t.out;
     out.clear();

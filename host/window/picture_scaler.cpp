@@ -92,21 +92,21 @@ void PictureScaler::scale_rows(const uint32_t* src, uint32_t* dst, int dst_pitch
                 std::swap(row_a_, row_b_);
                 std::swap(cached_a_, cached_b_);
             } else {
-                scale_row(src + static_cast<size_t>(t.a) * src_w_, row_a_.data());
+                scale_row(src + static_cast<size_t>(t.a) * static_cast<size_t>(src_w_), row_a_.data());
                 cached_a_ = t.a;
             }
         }
         uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
-                                                    static_cast<size_t>(y) * dst_pitch);
+                                                    static_cast<size_t>(y) * static_cast<size_t>(dst_pitch));
         if (t.wb == 0) {
             std::memcpy(out, row_a_.data(), static_cast<size_t>(dst_w_) * 4);
             continue;
         }
         if (cached_b_ != t.b) {
-            scale_row(src + static_cast<size_t>(t.b) * src_w_, row_b_.data());
+            scale_row(src + static_cast<size_t>(t.b) * static_cast<size_t>(src_w_), row_b_.data());
             cached_b_ = t.b;
         }
-        for (int x = 0; x < dst_w_; ++x) out[x] = mix(row_a_[x], row_b_[x], t.wb);
+        for (size_t x = 0; x < static_cast<size_t>(dst_w_); ++x) out[x] = mix(row_a_[x], row_b_[x], t.wb);
     }
 }
 

@@ -92,7 +92,7 @@ void ring_bell() {
     // Bells in a burst sound as one beep: none is added while more than half of one is
     // still to play (the queue counts bytes, two a sample).
     if (SDL_GetQueuedAudioSize(g_device) > static_cast<Uint32>(g_sample_count)) return;
-    SDL_QueueAudio(g_device, g_samples, static_cast<Uint32>(g_sample_count * sizeof(int16_t)));
+    SDL_QueueAudio(g_device, g_samples, static_cast<Uint32>(static_cast<size_t>(g_sample_count) * sizeof(int16_t)));
 }
 
 void close_bell() {

@@ -262,7 +262,7 @@ void present(Window& w, int first, int last) {
     // The picture's rows clipped to the window (a window smaller than the picture's place).
     auto* base = static_cast<uint8_t*>(target->pixels);
     if (r.x >= 0 && r.y >= 0 && r.x + r.w <= target->w && r.y + r.h <= target->h) {
-        auto* origin = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(r.y) * target->pitch +
+        auto* origin = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(r.y) * static_cast<size_t>(target->pitch) +
                                                    static_cast<size_t>(r.x) * 4);
         w.scaler.scale_rows(w.pixels, origin, target->pitch, top, bottom);
     }

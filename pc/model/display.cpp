@@ -24,9 +24,9 @@ namespace {
 struct PlaneExpansion {
     std::array<uint64_t, 256> word{};
     constexpr PlaneExpansion() {
-        for (int v = 0; v < 256; ++v) {
+        for (size_t v = 0; v < 256; ++v) {
             uint64_t w = 0;
-            for (int i = 0; i < 8; ++i) w |= static_cast<uint64_t>((v >> (7 - i)) & 1) << (8 * i);
+            for (size_t i = 0; i < 8; ++i) w |= static_cast<uint64_t>((v >> (7 - i)) & 1) << (8 * i);
             word[v] = w;
         }
     }
@@ -48,7 +48,7 @@ void planar_row(const Machine& m, int width, int y, uint8_t* out) {
     if (width % 8 == 0) {
         // Rows start on byte boundaries: eight pixels at a time from the four planes.
         const uint32_t base = first / 8;
-        for (int i = 0; i < width / 8; ++i) {
+        for (uint32_t i = 0; i < static_cast<uint32_t>(width) / 8; ++i) {
             const size_t a = (base + i) & (kPlaneSize - 1);
             const uint64_t v = kExpansion.word[load_video(m.planes[0][a])] |
                                (kExpansion.word[load_video(m.planes[1][a])] << 1) |
@@ -139,7 +139,7 @@ void take_graphics(const Machine& m, Screen& s, bool all) {
     uint8_t fresh[kMaxScreenWidth];
     for (int y = 0; y < s.height; ++y) {
         graphics_row(m, s.width, y, mask, fresh);
-        uint8_t* row = &s.pixels[static_cast<size_t>(y) * s.width];
+        uint8_t* row = &s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width)];
         const bool differs = all || std::memcmp(fresh, row, static_cast<size_t>(s.width)) != 0;
         if (differs) std::memcpy(row, fresh, static_cast<size_t>(s.width));
         s.row_changed[y] = differs;

@@ -40,8 +40,8 @@ void graphics_rows(const Screen& s, uint32_t* out, int first_row, int last_row) 
     for (int i = 0; i < 256; ++i) {
         colours[i] = (uint32_t{s.palette[i][0]} << 16) | (uint32_t{s.palette[i][1]} << 8) | s.palette[i][2];
     }
-    const size_t begin = static_cast<size_t>(first_row) * s.width;
-    const size_t end = static_cast<size_t>(last_row) * s.width;
+    const size_t begin = static_cast<size_t>(first_row) * static_cast<size_t>(s.width);
+    const size_t end = static_cast<size_t>(last_row) * static_cast<size_t>(s.width);
     for (size_t i = begin; i < end; ++i) out[i] = colours[s.pixels[i]];
 }
 
@@ -75,7 +75,7 @@ void render_indices(const Screen& s, uint8_t* out, bool cursor_on) {
     if (s.text) {
         text_indices(s, out, cursor_on);
     } else if (s.width > 0 && s.height > 0) {
-        std::memcpy(out, s.pixels, static_cast<size_t>(s.width) * s.height);
+        std::memcpy(out, s.pixels, static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
     }
 }
 

@@ -29,7 +29,7 @@ GifFile read_gif(const std::string& path) {
     }
     out.width = gif->SWidth;
     out.height = gif->SHeight;
-    std::vector<uint8_t> indices(static_cast<size_t>(out.width) * out.height, 0);
+    std::vector<uint8_t> indices(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
     std::vector<uint32_t> screen(indices.size(), 0);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
@@ -61,10 +61,10 @@ GifFile read_gif(const std::string& path) {
         }
         for (int y = 0; y < f.height; ++y)
             for (int x = 0; x < f.width; ++x) {
-                const uint8_t v = image.RasterBits[static_cast<size_t>(y) * f.width + x];
+                const uint8_t v = image.RasterBits[static_cast<size_t>(y) * static_cast<size_t>(f.width) + x];
                 const int sx = f.left + x, sy = f.top + y;
                 if (v == f.transparent || sx >= out.width || sy >= out.height) continue;
-                const size_t at = static_cast<size_t>(sy) * out.width + sx;
+                const size_t at = static_cast<size_t>(sy) * static_cast<size_t>(out.width) + sx;
                 indices[at] = v;
                 const auto& c = f.colours.at(v);
                 screen[at] = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
@@ -92,7 +92,7 @@ RgbPicture read_png(const std::string& path) {
     RgbPicture p;
     p.width = static_cast<int>(image.width);
     p.height = static_cast<int>(image.height);
-    p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+    p.pixels.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
     for (size_t i = 0; i < p.pixels.size(); ++i) {
         p.pixels[i] = (uint32_t{bytes[i * 3]} << 16) | (uint32_t{bytes[i * 3 + 1]} << 8) | bytes[i * 3 + 2];
     }

@@ -74,7 +74,7 @@ protected:
         return f;
     }
     static std::vector<uint8_t> indices(const pc::Screen& s) {
-        std::vector<uint8_t> out(static_cast<size_t>(s.width) * s.height);
+        std::vector<uint8_t> out(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
         pc::render_indices(s, out.data(), true);
         return out;
     }

@@ -117,7 +117,7 @@ std::optional<Image> capture_window(const std::string& display, const std::strin
             Image img;
             img.width = a.width;
             img.height = a.height;
-            img.rgb.resize(static_cast<size_t>(a.width) * a.height * 3);
+            img.rgb.resize(static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 3);
             auto channel = [](unsigned long pixel, unsigned long mask) {
                 if (mask == 0) return uint8_t{0};
                 const int shift = __builtin_ctzl(mask);
@@ -126,7 +126,7 @@ std::optional<Image> capture_window(const std::string& display, const std::strin
             for (int y = 0; y < a.height; ++y) {
                 for (int x = 0; x < a.width; ++x) {
                     const unsigned long p = XGetPixel(xi, x, y);
-                    uint8_t* o = &img.rgb[(static_cast<size_t>(y) * a.width + x) * 3];
+                    uint8_t* o = &img.rgb[(static_cast<size_t>(y) * static_cast<size_t>(a.width) + x) * 3];
                     o[0] = channel(p, xi->red_mask);
                     o[1] = channel(p, xi->green_mask);
                     o[2] = channel(p, xi->blue_mask);

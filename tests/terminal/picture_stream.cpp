@@ -48,7 +48,7 @@ pctest::Image decode_sixel(const std::string& s) {
             number(), ++i, number(), ++i;
             img.width = number(), ++i;
             img.height = number();
-            img.rgb.assign(static_cast<size_t>(img.width) * img.height * 3, 0);
+            img.rgb.assign(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 3, 0);
         } else if (c == '#') {
             ++i;
             colour = number() & 0xFF;
@@ -76,7 +76,7 @@ pctest::Image decode_sixel(const std::string& s) {
                 for (int r = 0; r < 6; ++r) {
                     const int y = band * 6 + r;
                     if (((bits >> r) & 1) && x < img.width && y < img.height) {
-                        uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
+                        uint8_t* p = &img.rgb[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + x) * 3];
                         p[0] = colours[colour][0], p[1] = colours[colour][1], p[2] = colours[colour][2];
                     }
                 }
@@ -137,7 +137,7 @@ std::vector<StreamPicture> kitty_pictures(const std::string& output) {
         if (first["f"] != "24" || first["o"] != "z" || first["s"].empty() || first["v"].empty()) continue;
         const int w = std::stoi(first["s"]), h = std::stoi(first["v"]);
         const std::string packed = base64_decode(data);
-        std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 3);
+        std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
         uLongf size = static_cast<uLongf>(raw.size());
         if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
                        static_cast<uLong>(packed.size())) != Z_OK ||

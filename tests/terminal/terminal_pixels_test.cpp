@@ -122,7 +122,7 @@ Decoded decode_sixel(const std::string& s) {
             number(), ++i, number(), ++i;
             d.width = number(), ++i;
             d.height = number();
-            d.pixels.assign(static_cast<size_t>(d.width) * d.height, -1);
+            d.pixels.assign(static_cast<size_t>(d.width) * static_cast<size_t>(d.height), -1);
         } else if (c == '#') {
             ++i;
             colour = number();
@@ -150,7 +150,7 @@ Decoded decode_sixel(const std::string& s) {
                     const int y = band * 6 + r;
                     if ((bits >> r) & 1) {
                         EXPECT_TRUE(x < d.width && y < d.height) << x << "," << y;
-                        if (x < d.width && y < d.height) d.pixels[static_cast<size_t>(y) * d.width + x] = colour;
+                        if (x < d.width && y < d.height) d.pixels[static_cast<size_t>(y) * static_cast<size_t>(d.width) + x] = colour;
                     }
                 }
             }
@@ -173,7 +173,7 @@ TEST(SixelEncoder, EveryPixelInItsColourAndTheColoursInPerCent) {
     std::mt19937 rng(3);
     // Sizes that end inside a band, runs long and short, and many colours in one band.
     for (auto [w, h, colours] : {std::tuple{13, 10, 4}, std::tuple{640, 7, 16}, std::tuple{40, 12, 256}}) {
-        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = (i / 9) % 3 == 0 ? 2 : static_cast<uint8_t>(rng() % colours);  // runs of 2
         }

@@ -138,12 +138,12 @@ protected:
     static int mismatches(const Image& win, const Image& ref, int skip_col, int skip_row) {
         host::PictureRect r = host::picture_rect(ref.width, ref.height, win.width, win.height);
         if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0) return ref.width * ref.height;
-        std::vector<uint32_t> src(static_cast<size_t>(ref.width) * ref.height);
+        std::vector<uint32_t> src(static_cast<size_t>(ref.width) * static_cast<size_t>(ref.height));
         for (size_t i = 0; i < src.size(); ++i) {
             const uint8_t* c = &ref.rgb[i * 3];
             src[i] = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
         }
-        std::vector<uint32_t> shown(static_cast<size_t>(r.w) * r.h);
+        std::vector<uint32_t> shown(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
         host::PictureScaler scaler;
         scaler.configure(ref.width, ref.height, r.w, r.h);
         scaler.scale_rows(src.data(), shown.data(), r.w * 4, 0, r.h);
@@ -160,7 +160,7 @@ protected:
             for (int x = 0; x < r.w; ++x) {
                 if (x >= skip_x0 && x <= skip_x1 && y >= skip_y0 && y <= skip_y1) continue;
                 const uint8_t* a = win.at(r.x + x, r.y + y);
-                const uint32_t b = shown[static_cast<size_t>(y) * r.w + x];
+                const uint32_t b = shown[static_cast<size_t>(y) * static_cast<size_t>(r.w) + x];
                 const uint8_t want[3] = {static_cast<uint8_t>(b >> 16), static_cast<uint8_t>(b >> 8),
                                          static_cast<uint8_t>(b)};
                 if (!pctest::pixels_near(a, want, 6)) ++wrong;

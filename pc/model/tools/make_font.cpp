@@ -32,7 +32,7 @@ struct Font {
 
     const uint8_t* find(uint32_t cp) const {
         auto it = by_code.find(cp);
-        return it == by_code.end() ? nullptr : &glyphs[it->second * height];
+        return it == by_code.end() ? nullptr : &glyphs[it->second * static_cast<size_t>(height)];
     }
 
     // True when this font draws `cp` with the same glyph as another character of the code
@@ -76,10 +76,10 @@ uint32_t utf8_at(const std::vector<uint8_t>& d, size_t& i, size_t end) {
     uint8_t b = d[i++];
     int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
     if (more < 0) return 0xFFFFFFFF;
-    uint32_t cp = more == 0 ? b : b & (0x3F >> more);
+    uint32_t cp = more == 0 ? b : static_cast<uint32_t>(b & (0x3F >> more));
     for (int k = 0; k < more; ++k) {
         if (i >= end || (d[i] & 0xC0) != 0x80) return 0xFFFFFFFF;
-        cp = (cp << 6) | (d[i++] & 0x3F);
+        cp = (cp << 6) | (d[i++] & 0x3Fu);
     }
     return cp;
 }
@@ -133,7 +133,7 @@ Font load_psf(const std::string& path) {
             ++i;
         } else {
             while (i + 1 < d.size()) {
-                uint32_t u = d[i] | (d[i + 1] << 8);
+                uint32_t u = d[i] | static_cast<uint32_t>(d[i + 1] << 8);
                 i += 2;
                 if (u == 0xFFFF) break;
                 if (u == 0xFFFE) {
@@ -162,7 +162,7 @@ std::vector<uint32_t> load_codepage(const std::string& path) {
         if (b > 255) fail(path + ": bad byte " + byte_text);
         cp[b] = static_cast<uint32_t>(std::strtoul(code_text.c_str() + 2, nullptr, 16));
     }
-    for (int b = 0; b < 256; ++b) {
+    for (size_t b = 0; b < 256; ++b) {
         if (cp[b] == 0xFFFFFFFF) fail(path + ": no code point for byte " + std::to_string(b));
     }
     return cp;
@@ -171,10 +171,12 @@ std::vector<uint32_t> load_codepage(const std::string& path) {
 void write_table(std::FILE* out, const char* name, int height,
                  const std::vector<std::vector<uint8_t>>& glyphs) {
     std::fprintf(out, "const uint8_t %s[256][%d] = {\n", name, height);
-    for (int b = 0; b < 256; ++b) {
+    for (size_t b = 0; b < 256; ++b) {
         std::fprintf(out, "    {");
-        for (int r = 0; r < height; ++r) std::fprintf(out, "%s0x%02X", r ? ", " : "", glyphs[b][r]);
-        std::fprintf(out, "},  // %02X\n", b);
+        for (size_t r = 0; r < static_cast<size_t>(height); ++r) {
+            std::fprintf(out, "%s0x%02X", r ? ", " : "", glyphs[b][r]);
+        }
+        std::fprintf(out, "},  // %02X\n", static_cast<unsigned>(b));
     }
     std::fprintf(out, "};\n\n");
 }
@@ -197,7 +199,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> g8(256, std::vector<uint8_t>(8, 0));
     std::vector<std::vector<uint8_t>> g14(256, std::vector<uint8_t>(14, 0));
     std::vector<std::vector<uint8_t>> g16(256, std::vector<uint8_t>(16, 0));
-    for (int b = 0; b < 256; ++b) {
+    for (size_t b = 0; b < 256; ++b) {
         uint32_t cp = codepage[b];
         // The fallback's own glyph is better than an approximation shared with another
         // character of the screen.
@@ -218,14 +220,14 @@ int main(int argc, char** argv) {
             if (const uint8_t* own = s.font.find(cp)) {
                 std::memcpy(s.out.data(), own, static_cast<size_t>(h));
             } else if (tall != nullptr) {
-                for (int r = 0; r < h; ++r) s.out[r] = tall[r * 16 / h];
+                for (size_t r = 0; r < static_cast<size_t>(h); ++r) s.out[r] = tall[r * 16 / static_cast<size_t>(h)];
             } else {
                 found_all = false;
             }
         }
         if (!found_all) {
             std::fprintf(stderr, "make_font: byte %02X (U+%04X) has no glyph in some height; "
-                         "left blank there\n", b, cp);
+                         "left blank there\n", static_cast<unsigned>(b), cp);
         }
     }
 
@@ -239,7 +241,7 @@ int main(int argc, char** argv) {
     write_table(out, "font_8x14", 14, g14);
     write_table(out, "font_8x16", 16, g16);
     std::fprintf(out, "const uint32_t codepage_unicode[256] = {\n");
-    for (int b = 0; b < 256; ++b) {
+    for (size_t b = 0; b < 256; ++b) {
         std::fprintf(out, "%s0x%04X,%s", b % 8 == 0 ? "    " : " ", codepage[b],
                      b % 8 == 7 ? "\n" : "");
     }
