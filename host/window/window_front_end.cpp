@@ -618,7 +618,10 @@ void hold_after_failure(Window& w, pc::Machine& m) {
     char reason[pc::kEndNoteSize];
     const int code = pc::end_exit_code(m, reason);
     if (code == 0) return;
-    w.held_title = ended_notice(w.screen_state, reason, code);
+    // Named after the program that opened the window: the window's own picture of the machine
+    // (and so its program name) may not be there yet when a program fails at once, and it
+    // belongs to the window's thread.
+    w.held_title = ended_notice(w.name, reason, code);
     w.released.store(false);
     w.holding.store(true);
     SDL_Event wake{};
