@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -619,11 +618,10 @@ void hold_after_failure(Window& w, pc::Machine& m) {
     char reason[pc::kEndNoteSize];
     const int code = pc::end_exit_code(m, reason);
     if (code == 0) return;
-    // From the machine itself: the window's thread may not have drawn its first frame yet
-    // (a program that fails at once), and its own snapshot is its thread's.
-    auto last = std::make_unique<pc::Screen>();
-    pc::take_snapshot(m, *last);
-    w.held_title = ended_notice(*last, reason, code);
+    // Named after the program that opened the window: the window's own picture of the machine
+    // (and so its program name) may not be there yet when a program fails at once, and it
+    // belongs to the window's thread.
+    w.held_title = ended_notice(w.name, reason, code);
     w.released.store(false);
     w.holding.store(true);
     SDL_Event wake{};

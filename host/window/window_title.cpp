@@ -39,8 +39,7 @@ std::string recording_notice(const pc::Screen& s, const char* path) {
     return program_of(s) + " \u2014 recording written to " + path;
 }
 
-std::string ended_notice(const pc::Screen& s, const std::string& reason, int exit_code) {
-    const std::string program = program_of(s);
+std::string ended_notice(const std::string& program, const std::string& reason, int exit_code) {
     std::string why = reason;
     if (why.rfind(program + ": ", 0) == 0) why.erase(0, program.size() + 2);
     if (why.empty()) why = "ended with exit code " + std::to_string(exit_code);

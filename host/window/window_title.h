@@ -22,7 +22,7 @@ std::string recording_notice(const pc::Screen& s, const char* path);
 
 // The title that keeps a window open after its program failed: the reason (an end note such
 // as "lektor: run-time error 2: file not found: x.txt", or "" for the exit code alone).
-std::string ended_notice(const pc::Screen& s, const std::string& reason, int exit_code);
+std::string ended_notice(const std::string& program, const std::string& reason, int exit_code);
 
 // The title in Latin-1 for X's older WM_NAME, whose plain encoding that is: dashes become
 // "-". False when another character has no Latin-1 form (the title is then set as UTF-8).

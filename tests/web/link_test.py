@@ -17,7 +17,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
-import phone_support as support  # noqa: E402
+import page_support as support  # noqa: E402
 
 # Keys of each program's sessions: DevTools codes, none that ends the program where it is.
 SESSIONS = {

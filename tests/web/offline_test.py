@@ -14,7 +14,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
-import phone_support as support  # noqa: E402
+import page_support as support  # noqa: E402
 
 MAKE_OFFLINE_SET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "host", "web",
                                 "offline", "make_offline_set.py")

@@ -18,42 +18,10 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import page_support as support  # noqa: E402
+from page_support import COMPARE, png_base64  # noqa: E402
 
 SITE = NATIVE_BIN = None
-
-# Compares a picture of the page (the canvas, or a shot of the script) with a PNG given as
-# base64: null when equal, else what differs.
-COMPARE = r"""
-(async (png, source) => {
-    const bytes = Uint8Array.from(atob(png), c => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], {type: "image/png"}),
-        {colorSpaceConversion: "none", premultiplyAlpha: "none"});
-    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const x = c.getContext("2d");
-    x.drawImage(bitmap, 0, 0);
-    const want = x.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    let got, width, height;
-    if (source === "canvas") {
-        const s = document.getElementById("screen");
-        width = s.width; height = s.height;
-        got = s.getContext("2d").getImageData(0, 0, width, height).data;
-    } else {
-        const shot = pc.shots[source];
-        if (!shot) return "no shot " + source;
-        width = shot.width; height = shot.height; got = shot.data;
-    }
-    if (width !== bitmap.width || height !== bitmap.height)
-        return "size " + width + "x" + height + ", pcrun's " + bitmap.width + "x" + bitmap.height;
-    let differ = 0, first = -1;
-    for (let i = 0; i < want.length; i += 4) {
-        if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
-            if (first < 0) first = i / 4;
-            differ++;
-        }
-    }
-    return differ ? differ + " pixels differ, the first at " + (first % width) + "," + Math.floor(first / width) : null;
-})
-"""
 
 # The picture as #view shows it against a PNG reduced (or enlarged) to #view's size by area
 # averaging: the mean and the largest difference of a pixel (the largest of its channels).
@@ -123,11 +91,6 @@ def pcrun_shots(program, args, script, folder):
                         "--keys", script, "--", program] + args,
                        cwd=NATIVE_BIN, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
     return r.returncode
-
-
-def png_base64(path):
-    with open(path, "rb") as f:
-        return base64.b64encode(f.read()).decode()
 
 
 class PageTest(unittest.TestCase):
@@ -754,11 +717,8 @@ class PageTest(unittest.TestCase):
 
 def main():
     global SITE, NATIVE_BIN
-    if len(sys.argv) < 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    SITE, NATIVE_BIN = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    argv = [sys.argv[0]] + sys.argv[3:]
+    argv = support.setup(sys.argv, __doc__)
+    SITE, NATIVE_BIN = support.SITE, support.NATIVE_BIN
     program = unittest.main(argv=argv, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 

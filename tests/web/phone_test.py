@@ -12,7 +12,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
-import phone_support as support  # noqa: E402
+import page_support as support  # noqa: E402
 
 PORTRAIT = (390, 844)
 LANDSCAPE = (844, 390)

@@ -15,6 +15,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import page_support as support  # noqa: E402
 
 SITE = NATIVE_BIN = None
 CODEPAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pc", "model", "codepage.tsv")
@@ -302,11 +303,8 @@ class TextLayerTest(unittest.TestCase):
 
 def main():
     global SITE, NATIVE_BIN
-    if len(sys.argv) < 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    SITE, NATIVE_BIN = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    argv = [sys.argv[0]] + sys.argv[3:]
+    argv = support.setup(sys.argv, __doc__)
+    SITE, NATIVE_BIN = support.SITE, support.NATIVE_BIN
     program = unittest.main(argv=argv, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 

@@ -1,5 +1,5 @@
-"""What the phone, link and offline tests share: the site and the native programs, pictures
-compared with pcrun's, and a copy of the site served by a server the test can stop."""
+"""What the page tests share: the site and the native programs, pictures compared with
+pcrun's, and a copy of the site served by a server the test can stop."""
 import base64
 import os
 import shutil
