@@ -156,6 +156,4 @@ class OfflineTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    argv = support.setup(sys.argv, __doc__)
-    program = unittest.main(argv=argv, exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    sys.exit(support.run(__doc__))

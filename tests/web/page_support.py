@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -21,6 +22,16 @@ def setup(argv, doc):
         sys.exit(2)
     SITE, NATIVE_BIN = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     return [argv[0]] + argv[3:]
+
+
+def run(doc, *modules):
+    """Runs the test file's tests with SITE and NATIVE_BIN from the command line, given also to
+    each of `modules` that keeps its own; returns the exit code."""
+    argv = setup(sys.argv, doc)
+    for module in modules:
+        module.SITE, module.NATIVE_BIN = SITE, NATIVE_BIN
+    program = unittest.main(module="__main__", argv=argv, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
 
 
 # Compares a picture of the page (the canvas, or a shot of the script) with a PNG given as

@@ -715,13 +715,5 @@ class PageTest(unittest.TestCase):
                               what="the title of the picture")
 
 
-def main():
-    global SITE, NATIVE_BIN
-    argv = support.setup(sys.argv, __doc__)
-    SITE, NATIVE_BIN = support.SITE, support.NATIVE_BIN
-    program = unittest.main(argv=argv, exit=False, verbosity=2)
-    return 0 if program.result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(support.run(__doc__, sys.modules[__name__]))

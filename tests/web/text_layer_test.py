@@ -301,13 +301,5 @@ class TextLayerTest(unittest.TestCase):
         print("text layer: %.2f ms of script for lektor's Down (rows and news)" % key_ms, file=sys.stderr)
 
 
-def main():
-    global SITE, NATIVE_BIN
-    argv = support.setup(sys.argv, __doc__)
-    SITE, NATIVE_BIN = support.SITE, support.NATIVE_BIN
-    program = unittest.main(argv=argv, exit=False, verbosity=2)
-    return 0 if program.result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(support.run(__doc__, sys.modules[__name__]))

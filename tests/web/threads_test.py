@@ -15,6 +15,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import page_support as support  # noqa: E402
 import page_test  # noqa: E402
 
 # Every mode of the explorer's table, chosen in turn over the picture before (F1 .. F10,
@@ -128,15 +129,5 @@ class ThreadsTest(unittest.TestCase):
                     self.assertIsNone(difference, "mode row %d (%s), %d threads" % (i, MODE_KEYS[i], threads))
 
 
-def main():
-    if len(sys.argv) < 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    page_test.SITE, page_test.NATIVE_BIN = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    argv = [sys.argv[0]] + sys.argv[3:]
-    program = unittest.main(argv=argv, exit=False, verbosity=2)
-    return 0 if program.result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(support.run(__doc__, page_test))
