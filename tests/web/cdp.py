@@ -3,6 +3,7 @@
 Every wait is bounded: a command that gets no answer, a page that never gets where it
 should and a browser that does not close are all ended after their time limit.
 """
+import ctypes
 import functools
 import http.server
 import json
@@ -71,6 +72,14 @@ def chromium_environment(folder):
     return env
 
 
+def _end_with_parent():
+    """In the browser's process before it starts: it is killed when the test's process ends,
+    however that ends (a ctest timeout kills the test), so no browser outlives its test."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_PDEATHSIG = 1
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
 class Browser:
     """One headless Chromium with one page. Everything the browser writes (its profile, crash
     reports, home and the page's downloads, in `downloads`) stays in one temporary folder,
@@ -85,7 +94,7 @@ class Browser:
         self.process = subprocess.Popen([exe] + chromium_flags(self.folder),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         env=chromium_environment(self.folder),
-                                        start_new_session=True)
+                                        start_new_session=True, preexec_fn=_end_with_parent)
         self.ws = None
         self.next_id = 0
         self.events = []

@@ -10,7 +10,6 @@ afresh, must show the same canvas, and pcrun given its key script the same pictu
 import os
 import random
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
@@ -46,7 +45,7 @@ class LinkTest(unittest.TestCase):
 
     def setUp(self):
         self.browser = cdp.Browser()
-        self.folder = tempfile.mkdtemp(prefix="pc-web-link-")
+        self.folder = support.temp_folder(self, "pc-web-link-")
 
     def tearDown(self):
         self.browser.close()

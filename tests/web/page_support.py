@@ -24,6 +24,13 @@ def setup(argv, doc):
     return [argv[0]] + argv[3:]
 
 
+def temp_folder(test, prefix):
+    """A temporary folder of the test's own, removed when the test ends."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, folder, True)
+    return folder
+
+
 def run(doc, *modules):
     """Runs the test file's tests with SITE and NATIVE_BIN from the command line, given also to
     each of `modules` that keeps its own; returns the exit code."""

@@ -11,7 +11,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
@@ -108,7 +107,7 @@ class PageTest(unittest.TestCase):
         cls.server.shutdown()
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="pc-web-shots-")
+        self.folder = support.temp_folder(self, "pc-web-shots-")
 
     def open(self, program, file=None, args=None, keys=None):
         q = {"run": program}

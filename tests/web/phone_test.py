@@ -5,7 +5,6 @@ landscape), its key bar used by touch events.
 """
 import os
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
@@ -48,7 +47,7 @@ class PhoneTest(unittest.TestCase):
         cls.server.server_close()
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="pc-web-phone-")
+        self.folder = support.temp_folder(self, "pc-web-phone-")
         self.phone(PORTRAIT)
 
     def phone(self, size):

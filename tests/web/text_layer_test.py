@@ -8,7 +8,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
@@ -59,7 +58,7 @@ class TextLayerTest(unittest.TestCase):
         cls.server.shutdown()
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="pc-web-text-")
+        self.folder = support.temp_folder(self, "pc-web-text-")
 
     def shots(self, program, args, script):
         """pcrun's .json shots of `script` ({name} for each shot); {name: rows as shown}."""

@@ -8,7 +8,6 @@ SITE is the page's folder (build-web/site), NATIVE_BIN the native build's progra
 """
 import os
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
@@ -73,7 +72,7 @@ class ThreadsTest(unittest.TestCase):
         """kalderon's first picture, then a picture drawn once the page has been idle (the
         helpers' workers made after the first picture have taken their threads): the same as
         pcrun's, drawn with `threads` - 1 workers running."""
-        folder = tempfile.mkdtemp(prefix="pc-web-threads-")
+        folder = support.temp_folder(self, "pc-web-threads-")
         shot = os.path.join(folder, "helpers.png")
         page_test.pcrun_shots("kalderon", [], "F4 F3 shot:%s Esc" % shot, folder)
         self.open(base, {"run": "kalderon", "threads": str(threads), "keys": "F4"})
@@ -110,7 +109,7 @@ class ThreadsTest(unittest.TestCase):
             server.shutdown()
 
     def test_every_mode_equals_pcrun_at_one_two_and_eight_threads(self):
-        folder = tempfile.mkdtemp(prefix="pc-web-threads-")
+        folder = support.temp_folder(self, "pc-web-threads-")
         shots = [os.path.join(folder, "mode%02d.png" % i) for i in range(len(MODE_KEYS))]
         script = " ".join("%s shot:%s" % (key, shot) for key, shot in zip(MODE_KEYS, shots)) + " Esc"
         page_test.pcrun_shots("kalderon", [], script, folder)
