@@ -253,7 +253,8 @@ TEST(DebianPackage, LintianFindsNoError) {
     const std::string dir = pctest::make_temp_dir();
     const std::string deb = make_package(dir);
     ASSERT_FALSE(deb.empty());
-    const Outcome o = run({PC_LINTIAN, "--fail-on", "error", deb}, dir);
+    // Its temporary files go into the test's folder (lintian leaves some behind in TMPDIR).
+    const Outcome o = run({PC_LINTIAN, "--fail-on", "error", deb}, dir, {"TMPDIR=" + dir});
     EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
     EXPECT_EQ(o.out.find("E: "), std::string::npos) << o.out;
 }

@@ -59,8 +59,9 @@ def chromium_flags(folder):
 
 
 def chromium_environment(folder):
-    """The browser's environment: a home and XDG folders of its own inside `folder`, so that
-    what it keeps beside the profile (settings caches, downloads) never lands in the user's."""
+    """The browser's environment: a home, XDG folders and a TMPDIR of its own inside `folder`,
+    so that what it keeps beside the profile (settings caches, downloads) never lands in the
+    user's."""
     env = dict(os.environ)
     home = os.path.join(folder, "home")
     env["HOME"] = home
@@ -69,6 +70,9 @@ def chromium_environment(folder):
                       ("XDG_RUNTIME_DIR", "runtime")):
         env[name] = os.path.join(home, sub)
         os.makedirs(env[name], mode=0o700, exist_ok=True)
+    # Its temporary files too (the profile's lock socket, which a killed browser leaves behind).
+    env["TMPDIR"] = os.path.join(folder, "tmp")
+    os.makedirs(env["TMPDIR"], mode=0o700, exist_ok=True)
     return env
 
 
