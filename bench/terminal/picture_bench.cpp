@@ -201,7 +201,8 @@ void BM_Quality(benchmark::State& state, bench::SymbolSet set, int columns, int 
         symbols.convert(pic.pixels.data(), pic.width, pic.height, p.palette, layout, cells);
         for (int cy = 0; cy < layout.rows; ++cy) {
             for (int cx = 0; cx < layout.columns; ++cx) {
-                const host::SymbolCell& c = cells[static_cast<size_t>(cy) * static_cast<size_t>(layout.columns) + cx];
+                const host::SymbolCell& c =
+                    cells[static_cast<size_t>(cy) * static_cast<size_t>(layout.columns) + static_cast<size_t>(cx)];
                 int x0, x1, y0, y1;
                 host::picture_span(cx, pic.width, layout.columns, &x0, &x1);
                 host::picture_span(cy, pic.height, layout.rows, &y0, &y1);
@@ -209,11 +210,14 @@ void BM_Quality(benchmark::State& state, bench::SymbolSet set, int columns, int 
                 std::set<uint32_t> line;
                 for (int y = y0; y < y1; ++y) {
                     for (int x = x0; x < x1; ++x) {
-                        const uint8_t i = pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(pic.width) + x];
+                        const uint8_t i = pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(pic.width) +
+                                                     static_cast<size_t>(x)];
                         const uint32_t want = rgb(p.palette, i);
                         has.insert(want);
-                        const bool is_line = without ? i != without->pixels[static_cast<size_t>(y) * static_cast<size_t>(pic.width) + x]
-                                                     : i != 0;
+                        const bool is_line =
+                            without ? i != without->pixels[static_cast<size_t>(y) * static_cast<size_t>(pic.width) +
+                                                           static_cast<size_t>(x)]
+                                    : i != 0;
                         if (is_line) line.insert(want);
                         const bool front = host::symbol_covers(c.ch, (x - x0 + 0.5) / (x1 - x0), (y - y0 + 0.5) / (y1 - y0));
                         const uint32_t got = front ? c.fg : c.bg;
@@ -265,7 +269,8 @@ void BM_LineDots(benchmark::State& state, bench::SymbolSet set, int columns, int
             symbols.convert(pic.pixels.data(), pic.width, pic.height, p.palette, layout, cells);
             for (int cy = 0; cy < layout.rows; ++cy) {
                 for (int cx = 0; cx < layout.columns; ++cx) {
-                    const host::SymbolCell& c = cells[static_cast<size_t>(cy) * static_cast<size_t>(layout.columns) + cx];
+                    const host::SymbolCell& c =
+                        cells[static_cast<size_t>(cy) * static_cast<size_t>(layout.columns) + static_cast<size_t>(cx)];
                     std::set<uint32_t> has;
                     uint32_t line_colour = 0;
                     for (int dy = 0; dy < 4; ++dy) {
@@ -276,7 +281,9 @@ void BM_LineDots(benchmark::State& state, bench::SymbolSet set, int columns, int
                             bool line = false;
                             for (int y = y0; y < y1; ++y) {
                                 for (int x = x0; x < x1; ++x) {
-                                    const uint8_t i = pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(pic.width) + x];
+                                    const uint8_t i =
+                                        pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(pic.width) +
+                                                   static_cast<size_t>(x)];
                                     has.insert(rgb(p.palette, i));
                                     if (i != 0) line = true, line_colour = rgb(p.palette, i);
                                 }

@@ -84,7 +84,7 @@ TEST(DrawMandelbrot, PointsCountAndColour) {
 }
 
 TEST(DrawMandelbrot, LimitOfOneOrLessIteratesNothing) {
-    for (int16_t limit : {1, 0, -1, -32768}) {
+    for (int16_t limit : std::initializer_list<int16_t>{1, 0, -1, -32768}) {
         SCOPED_TRACE(limit);
         use_screen(kLinear320x200);
         set_view(-2.0, 1.0, -1.5, 1.5);
@@ -180,7 +180,7 @@ TEST(DrawMandelbrot, KeyAtALaterPollStopsBeforeThatPixel) {
     use_screen(kPlanar640x480);
     set_view(-2.0, 1.0, -1.5, 1.5);
     kalderon::iteration_limit = 150;
-    for (uint64_t stop_at : {2, 3, 50, 400}) {
+    for (uint64_t stop_at : std::initializer_list<uint64_t>{2, 3, 50, 400}) {
         SCOPED_TRACE(stop_at);
         use_screen(kPlanar640x480);
         clear_keys();

@@ -55,11 +55,12 @@ TEST(ZoomBox, PointCounts) {
         kalderon::draw_zoom_box();
         EXPECT_EQ(kalderon::outline_count, c.points);
         const uint32_t w = c.screen.width;
-        EXPECT_EQ(kalderon::outline_points[0], c.top * w + c.left);
-        EXPECT_EQ(kalderon::outline_points[1], c.top * w + c.right);
-        EXPECT_EQ(kalderon::outline_points[2], c.bottom * w + c.left);
-        EXPECT_EQ(kalderon::outline_points[3], c.bottom * w + c.right);
-        EXPECT_EQ(kalderon::pixel_index, c.top * w + c.left);  // left at the top-left corner
+        EXPECT_EQ(kalderon::outline_points[0], static_cast<uint32_t>(c.top) * w + static_cast<uint32_t>(c.left));
+        EXPECT_EQ(kalderon::outline_points[1], static_cast<uint32_t>(c.top) * w + static_cast<uint32_t>(c.right));
+        EXPECT_EQ(kalderon::outline_points[2], static_cast<uint32_t>(c.bottom) * w + static_cast<uint32_t>(c.left));
+        EXPECT_EQ(kalderon::outline_points[3], static_cast<uint32_t>(c.bottom) * w + static_cast<uint32_t>(c.right));
+        EXPECT_EQ(kalderon::pixel_index,
+                  static_cast<uint32_t>(c.top) * w + static_cast<uint32_t>(c.left));  // left at the top-left corner
     }
 }
 
@@ -78,7 +79,7 @@ TEST(ZoomBox, StepsFollowTheBoxWidth) {
         EXPECT_EQ(kalderon::outline_points[4], top_left + c.across);       // first of the top side
         EXPECT_EQ(kalderon::outline_points[5], top_left + 2 * c.across);
         // The first left-side point follows the top and bottom sides.
-        const uint32_t per_side = (c.width - 1) / c.across;
+        const uint32_t per_side = static_cast<uint32_t>(c.width - 1) / c.across;
         EXPECT_EQ(kalderon::outline_points[4 + 2 * per_side], top_left + c.rows_down * 320);
     }
 }

@@ -62,7 +62,7 @@ const std::string kHelpScreen = crlf(
 std::string list_page(const std::string& rows, int empty_lines) {
     return crlf("\n\n\nThe current list of supported Video Adapters and Modes includes:\n\n"
                 "     Video Adapter & Mode     Comments                        Resolution Colors\n\n" +
-                rows + std::string(empty_lines, '\n') +
+                rows + std::string(static_cast<size_t>(empty_lines), '\n') +
                 "    (Hit the <ENTER> key to see another page of supported Video modes) \n\n" +
                 kPrompt +
                 "    (Notation:  F1, SF1, CF1, AF1 == Normal-, Shift-, Control- or Alt-F1) \n"

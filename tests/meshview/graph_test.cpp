@@ -28,7 +28,7 @@ protected:
         EXPECT_FALSE(s.text);
         return std::vector<uint8_t>(s.pixels, s.pixels + 640 * 480);
     }
-    static uint8_t at(const std::vector<uint8_t>& p, int x, int y) { return p[y * 640 + x]; }
+    static uint8_t at(const std::vector<uint8_t>& p, int x, int y) { return p[static_cast<size_t>(y * 640 + x)]; }
     static int count(const std::vector<uint8_t>& p, uint8_t colour) {
         int n = 0;
         for (uint8_t c : p) n += c == colour;

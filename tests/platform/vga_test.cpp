@@ -331,9 +331,9 @@ TEST(PlanarPixelWrite, AnObserverSeesTheFourAccesses) {
     ASSERT_EQ(events.size(), 5u);
     const uint16_t words[3] = {0x1008, 0x0500, 0x0F01};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(events[i].kind, pc::BusEventKind::port_out_word);
-        EXPECT_EQ(events[i].segment_or_port, 0x3CE);
-        EXPECT_EQ(events[i].value, words[i]);
+        EXPECT_EQ(events[static_cast<size_t>(i)].kind, pc::BusEventKind::port_out_word);
+        EXPECT_EQ(events[static_cast<size_t>(i)].segment_or_port, 0x3CE);
+        EXPECT_EQ(events[static_cast<size_t>(i)].value, words[i]);
     }
     EXPECT_EQ(events[3].kind, pc::BusEventKind::memory_read);
     EXPECT_EQ(events[4].kind, pc::BusEventKind::memory_write);

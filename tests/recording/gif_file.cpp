@@ -61,10 +61,11 @@ GifFile read_gif(const std::string& path) {
         }
         for (int y = 0; y < f.height; ++y)
             for (int x = 0; x < f.width; ++x) {
-                const uint8_t v = image.RasterBits[static_cast<size_t>(y) * static_cast<size_t>(f.width) + x];
+                const uint8_t v =
+                    image.RasterBits[static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x)];
                 const int sx = f.left + x, sy = f.top + y;
                 if (v == f.transparent || sx >= out.width || sy >= out.height) continue;
-                const size_t at = static_cast<size_t>(sy) * static_cast<size_t>(out.width) + sx;
+                const size_t at = static_cast<size_t>(sy) * static_cast<size_t>(out.width) + static_cast<size_t>(sx);
                 indices[at] = v;
                 const auto& c = f.colours.at(v);
                 screen[at] = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];

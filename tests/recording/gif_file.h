@@ -21,7 +21,9 @@ struct GifFrame {
     std::vector<uint8_t> indices;
     std::vector<uint32_t> screen;
     int screen_width = 0;
-    uint32_t rgb(int x, int y) const { return screen.at(static_cast<size_t>(y) * static_cast<size_t>(screen_width) + x); }
+    uint32_t rgb(int x, int y) const {
+        return screen.at(static_cast<size_t>(y) * static_cast<size_t>(screen_width) + static_cast<size_t>(x));
+    }
 };
 
 struct GifFile {

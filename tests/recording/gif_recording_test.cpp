@@ -101,15 +101,15 @@ TEST_F(Recording, UnchangedPicturesLengthenTheFrameAndDelaysFollowTheRunningTime
     EXPECT_EQ(f.frames[2].delay_cs, 3);
     const pc::Screen* pictures[] = {a.get(), b.get(), c.get()};
     for (int i = 0; i < 3; ++i) {
-        const rectest::GifFrame& g = f.frames[i];
+        const rectest::GifFrame& g = f.frames[static_cast<size_t>(i)];
         EXPECT_EQ(g.indices, indices(*pictures[i])) << i;
         EXPECT_EQ(g.disposal, DISPOSE_DO_NOT);
         // The first frame is whole; the others hold what changed, over a transparent 16.
         ASSERT_EQ(g.colours.size(), i == 0 ? 16u : 32u);
         EXPECT_EQ(g.transparent, i == 0 ? -1 : 16);
         for (int k = 0; k < 16; ++k) {
-            EXPECT_EQ(g.colours[k][0], pictures[i]->palette[k][0]);
-            EXPECT_EQ(g.colours[k][2], pictures[i]->palette[k][2]);
+            EXPECT_EQ(g.colours[static_cast<size_t>(k)][0], pictures[i]->palette[k][0]);
+            EXPECT_EQ(g.colours[static_cast<size_t>(k)][2], pictures[i]->palette[k][2]);
         }
     }
 }
@@ -209,7 +209,7 @@ TEST_F(Recording, TheLargestPictureIsTheScreenAndSmallerOnesAreCentredOnBlack) {
         }
     }
     for (int k = 0; k < 3; ++k) {
-        const auto& g = f.frames[k];
+        const auto& g = f.frames[static_cast<size_t>(k)];
         EXPECT_EQ(g.left, 0);
         EXPECT_EQ(g.top, 0);
         EXPECT_EQ(g.width, 640);
@@ -223,9 +223,9 @@ TEST_F(Recording, TheLargestPictureIsTheScreenAndSmallerOnesAreCentredOnBlack) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const bool inside = y >= 40 && y < 440;
-            ASSERT_EQ(g0.rgb(x, y), inside ? rgb[(y - 40) * 640 + x] : 0u) << x << "," << y;
+            ASSERT_EQ(g0.rgb(x, y), inside ? rgb[static_cast<size_t>((y - 40) * 640 + x)] : 0u) << x << "," << y;
             if (inside) {
-                ASSERT_EQ(g0.indices[y * 640 + x], t[(y - 40) * 640 + x]);
+                ASSERT_EQ(g0.indices[static_cast<size_t>(y * 640 + x)], t[static_cast<size_t>((y - 40) * 640 + x)]);
             }
         }
     EXPECT_EQ(f.frames[1].indices, indices(*big));
@@ -235,7 +235,9 @@ TEST_F(Recording, TheLargestPictureIsTheScreenAndSmallerOnesAreCentredOnBlack) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const bool inside = x >= 160 && x < 480 && y >= 140 && y < 340;
-            ASSERT_EQ(g2.indices[y * 640 + x], inside ? s[(y - 140) * 320 + x - 160] : 16) << x << "," << y;
+            ASSERT_EQ(g2.indices[static_cast<size_t>(y * 640 + x)],
+                      inside ? s[static_cast<size_t>((y - 140) * 320 + x - 160)] : 16)
+                << x << "," << y;
         }
     EXPECT_EQ(g2.rgb(0, 0), 0u);
 }
@@ -265,8 +267,8 @@ TEST(RenderIndices, NameThePaletteColoursOfTheRgbPicture) {
         pc::render_indices(*s, idx.data(), cursor);
         pc::render_rgb(*s, rgb.data(), cursor);
         for (int i = 0; i < 640 * 400; ++i) {
-            const uint8_t* p = s->palette[idx[i]];
-            ASSERT_EQ(rgb[i], (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) << i;
+            const uint8_t* p = s->palette[idx[static_cast<size_t>(i)]];
+            ASSERT_EQ(rgb[static_cast<size_t>(i)], (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) << i;
         }
     }
     auto g = graphics(1024, 768, 256, 9);

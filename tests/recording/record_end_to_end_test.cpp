@@ -25,7 +25,7 @@ std::string numbered(const std::string& dir, int n, const char* ending) {
 
 // Hundredths of a second at a time on the virtual clock, as the recording rounds it.
 int cs_at(int frames, int looks) {
-    const uint64_t ns = uint64_t(frames) * 1000000000ull / 60 + uint64_t(looks) * 500000000ull;
+    const uint64_t ns = uint64_t(frames) * uint64_t{1000000000} / 60 + uint64_t(looks) * uint64_t{500000000};
     return static_cast<int>((ns + 5000000) / 10000000);
 }
 
@@ -51,14 +51,14 @@ TEST(RecordEndToEnd, MeshviewFramesAreTheShotsTakenAtTheSameRetraceStarts) {
     // 122nd) and the end screen.
     ASSERT_EQ(f.frames.size(), 62u);
     for (int k = 0; k < 60; ++k) {
-        const rectest::GifFrame& g = f.frames[k];
+        const rectest::GifFrame& g = f.frames[static_cast<size_t>(k)];
         const pctest::Pixels pgm = pctest::read_pgm(numbered(dir, 2 * k + 1, ".pgm"));
         ASSERT_EQ(g.indices, pgm.data) << "frame " << k;
         const rectest::RgbPicture png = rectest::read_png(numbered(dir, 2 * k + 2, ".png"));
         ASSERT_EQ(png.width, 640);
-        for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(g.rgb(i % 640, i / 640), png.pixels[i]) << k;
+        for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(g.rgb(i % 640, i / 640), png.pixels[static_cast<size_t>(i)]) << k;
         if (k > 0) {
-            EXPECT_NE(g.indices, f.frames[k - 1].indices) << k;
+            EXPECT_NE(g.indices, f.frames[static_cast<size_t>(k - 1)].indices) << k;
         }
         // Each held two 60 Hz frames: 3.33 hundredths, rounded on the running time.
         EXPECT_EQ(g.delay_cs, cs_at(2 * k + 2, 0) - cs_at(2 * k, 0)) << k;
@@ -72,7 +72,8 @@ TEST(RecordEndToEnd, MeshviewFramesAreTheShotsTakenAtTheSameRetraceStarts) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const bool inside = y >= 40 && y < 440;
-            ASSERT_EQ(end.rgb(x, y), inside ? shot.pixels[(y - 40) * 640 + x] : 0u) << x << "," << y;
+            ASSERT_EQ(end.rgb(x, y), inside ? shot.pixels[static_cast<size_t>((y - 40) * 640 + x)] : 0u)
+                << x << "," << y;
         }
     EXPECT_EQ(f.total_delay_cs(), cs_at(122, 0) + 50);
 }
@@ -95,15 +96,16 @@ TEST(RecordEndToEnd, PicturesAProgramWaitsOnAreHeldForALook) {
     const rectest::RgbPicture help = rectest::read_png(dir + "/help.png");
     const int top = (f.height - 400) / 2, left = (f.width - 640) / 2;
     for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 640; ++x) ASSERT_EQ(f.frames[0].rgb(x + left, y + top), help.pixels[y * 640 + x]);
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(f.frames[0].rgb(x + left, y + top), help.pixels[static_cast<size_t>(y * 640 + x)]);
     const pctest::Pixels box = pctest::read_pgm(dir + "/box.pgm");
     const int ptop = (f.height - pic.height) / 2, pleft = (f.width - pic.width) / 2;
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x) {
-            ASSERT_EQ(f.frames[1].indices[(y + ptop) * f.width + x + pleft], pic.at(x, y));
-            ASSERT_EQ(f.frames[2].indices[(y + ptop) * f.width + x + pleft], box.at(x, y));
+            ASSERT_EQ(f.frames[1].indices[static_cast<size_t>((y + ptop) * f.width + x + pleft)], pic.at(x, y));
+            ASSERT_EQ(f.frames[2].indices[static_cast<size_t>((y + ptop) * f.width + x + pleft)], box.at(x, y));
         }
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(f.frames[k].delay_cs, 50) << k;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(f.frames[static_cast<size_t>(k)].delay_cs, 50) << k;
 }
 
 // A recording that cannot be written stops pcrun before the program starts.

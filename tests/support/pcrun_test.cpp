@@ -214,7 +214,7 @@ Pixels read_pgm(const std::string& path) {
 
 std::string cp_to_utf8(const std::string& bytes) {
     std::string out;
-    for (unsigned char b : bytes) host::append_utf8(out, pc::codepage_unicode[b]);
+    for (const char b : bytes) host::append_utf8(out, pc::codepage_unicode[static_cast<unsigned char>(b)]);
     return out;
 }
 

@@ -59,7 +59,9 @@ Shot read_shot(const std::string& json_path);
 struct Pixels {
     int width = 0, height = 0;
     std::vector<uint8_t> data;
-    uint8_t at(int x, int y) const { return data[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+    uint8_t at(int x, int y) const {
+        return data[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
 };
 Pixels read_pgm(const std::string& path);
 

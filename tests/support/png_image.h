@@ -12,7 +12,9 @@ namespace pctest {
 struct Image {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;  // 3 bytes a pixel
-    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 3]; }
+    const uint8_t* at(int x, int y) const {
+        return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+    }
 };
 std::optional<Image> read_png_file(const std::string& path);
 

@@ -126,7 +126,8 @@ std::optional<Image> capture_window(const std::string& display, const std::strin
             for (int y = 0; y < a.height; ++y) {
                 for (int x = 0; x < a.width; ++x) {
                     const unsigned long p = XGetPixel(xi, x, y);
-                    uint8_t* o = &img.rgb[(static_cast<size_t>(y) * static_cast<size_t>(a.width) + x) * 3];
+                    uint8_t* o =
+                        &img.rgb[(static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3];
                     o[0] = channel(p, xi->red_mask);
                     o[1] = channel(p, xi->green_mask);
                     o[2] = channel(p, xi->blue_mask);

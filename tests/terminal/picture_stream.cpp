@@ -76,7 +76,8 @@ pctest::Image decode_sixel(const std::string& s) {
                 for (int r = 0; r < 6; ++r) {
                     const int y = band * 6 + r;
                     if (((bits >> r) & 1) && x < img.width && y < img.height) {
-                        uint8_t* p = &img.rgb[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + x) * 3];
+                        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x);
+                        uint8_t* p = &img.rgb[at * 3];
                         p[0] = colours[colour][0], p[1] = colours[colour][1], p[2] = colours[colour][2];
                     }
                 }

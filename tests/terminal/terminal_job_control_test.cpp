@@ -246,6 +246,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SpinningMachine{"on_its_own", false, {"write:spinning", "exec:spin"}},
                     // Stopped while it holds the machine's lock: the front end still reads the keys.
                     SpinningMachine{"stopped_holding_the_lock", true, {"write:spinning", "key", "spin-locked"}}),
-    [](const testing::TestParamInfo<SpinningMachine>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SpinningMachine>& instance) { return std::string(instance.param.name); });
 
 }  // namespace

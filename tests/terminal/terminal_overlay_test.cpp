@@ -48,7 +48,7 @@ TEST(TextOverGraphicsInTmux, KalderonTabTextIsText) {
 int cell_of(const PaneScreen& s, int y, const std::u32string& text) {
     if (y < 0 || y >= static_cast<int>(s.rows.size())) return -1;
     std::u32string row;
-    for (const auto& c : s.rows[y]) row += c.ch;
+    for (const auto& c : s.rows[static_cast<size_t>(y)]) row += c.ch;
     const size_t at = row.find(text);
     return at == std::u32string::npos ? -1 : static_cast<int>(at);
 }
@@ -109,7 +109,7 @@ TEST(TextOverGraphicsInTmux, TabTextWholeOnOneGridWithoutGlyphBlocks) {
             const int y = found[0] + i;
             const int from = cell_of(text, y, lines[i]);
             if (from < 0) continue;
-            for (int x = 0; x < static_cast<int>(text.rows[y].size()); ++x) {
+            for (int x = 0; x < static_cast<int>(text.rows[static_cast<size_t>(y)].size()); ++x) {
                 if (x >= from - 6 && x < from + static_cast<int>(lines[i].size()) + 1) continue;  // the box's blanks
                 const auto& c = text.at(x, y);
                 const auto& before = picture.at(x, y);

@@ -68,7 +68,7 @@ TEST(TerminalPicture, ThinLinesOnBlackStayVisibleWhenScaledDown) {
     // 640 x 480 into 80 x 30 cells: each half-block pixel stands for 8 x 8 pixels.
     const int w = 640, h = 480;
     std::vector<uint8_t> px(w * h, 0);
-    for (int x = 0; x < w; ++x) px[100 * w + x] = 4;      // a one-pixel line in row 100
+    for (int x = 0; x < w; ++x) px[static_cast<size_t>(100 * w + x)] = 4;      // a one-pixel line in row 100
     px[300 * w + 333] = 9;                                 // a single dot
     EgaPalette pal;
     host::PictureLayout l{0, 0, 80, 30};
@@ -76,8 +76,8 @@ TEST(TerminalPicture, ThinLinesOnBlackStayVisibleWhenScaledDown) {
     host::scale_picture(px.data(), w, h, pal.rgb, l, cells.data());
     // Row 100 lies in half-block pixel row 12: the top of cell row 6.
     for (int col = 0; col < 80; ++col) {
-        EXPECT_EQ(cells[6 * 80 + col].top, pal.of(4)) << col;
-        EXPECT_EQ(cells[6 * 80 + col].bottom, pal.of(0)) << col;
+        EXPECT_EQ(cells[static_cast<size_t>(6 * 80 + col)].top, pal.of(4)) << col;
+        EXPECT_EQ(cells[static_cast<size_t>(6 * 80 + col)].bottom, pal.of(0)) << col;
     }
     // Row 300 is pixel row 37 (a bottom half of cell row 18), column 333 is cell column 41.
     EXPECT_EQ(cells[18 * 80 + 41].bottom, pal.of(9));
@@ -111,12 +111,12 @@ TEST(TerminalPicture, DottedOutlineOverAPictureStaysVisible) {
     const int w = 640, h = 480;
     std::vector<uint8_t> px(w * h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) px[y * w + x] = x < 320 ? 2 : 3;
+        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y * w + x)] = x < 320 ? 2 : 3;
     }
-    for (int x = 16; x < 624; x += 2) px[40 * w + x] = px[440 * w + x] = 15;
-    for (int y = 40; y < 440; y += 2) px[y * w + 16] = px[y * w + 623] = 15;
+    for (int x = 16; x < 624; x += 2) px[static_cast<size_t>(40 * w + x)] = px[static_cast<size_t>(440 * w + x)] = 15;
+    for (int y = 40; y < 440; y += 2) px[static_cast<size_t>(y * w + 16)] = px[static_cast<size_t>(y * w + 623)] = 15;
     for (int y = 200; y < 203; ++y) {
-        for (int x = 0; x < 100; ++x) px[y * w + x] = 1;  // 3 of 8 rows: more than a third
+        for (int x = 0; x < 100; ++x) px[static_cast<size_t>(y * w + x)] = 1;  // 3 of 8 rows: more than a third
     }
     EgaPalette pal;
     host::PictureLayout l{0, 0, 80, 30};
@@ -124,13 +124,13 @@ TEST(TerminalPicture, DottedOutlineOverAPictureStaysVisible) {
     host::scale_picture(px.data(), w, h, pal.rgb, l, cells.data());
     // Row 40 is in pixel row 5 (bottom of cell row 2); column 16 in cell column 2.
     for (int col = 2; col < 78; ++col) {
-        EXPECT_EQ(cells[2 * 80 + col].bottom, pal.of(15)) << "top edge, column " << col;
-        EXPECT_EQ(cells[2 * 80 + col].top, pal.of(col < 40 ? 2 : 3)) << "above it, column " << col;
+        EXPECT_EQ(cells[static_cast<size_t>(2 * 80 + col)].bottom, pal.of(15)) << "top edge, column " << col;
+        EXPECT_EQ(cells[static_cast<size_t>(2 * 80 + col)].top, pal.of(col < 40 ? 2 : 3)) << "above it, column " << col;
     }
     for (int row = 3; row < 27; ++row) {
-        EXPECT_EQ(cells[row * 80 + 2].top, pal.of(15)) << "left edge, row " << row;
-        EXPECT_EQ(cells[row * 80 + 77].top, pal.of(15)) << "right edge, row " << row;
-        EXPECT_EQ(cells[row * 80 + 40].top, pal.of(3)) << "inside, row " << row;
+        EXPECT_EQ(cells[static_cast<size_t>(row * 80 + 2)].top, pal.of(15)) << "left edge, row " << row;
+        EXPECT_EQ(cells[static_cast<size_t>(row * 80 + 77)].top, pal.of(15)) << "right edge, row " << row;
+        EXPECT_EQ(cells[static_cast<size_t>(row * 80 + 40)].top, pal.of(3)) << "inside, row " << row;
     }
     // Rows 200-202 lie in pixel row 25 (bottom of cell row 12), taking 3 of its 8 rows.
     EXPECT_EQ(cells[12 * 80 + 5].bottom, pal.of(2));
@@ -163,19 +163,19 @@ TEST(BrailleCells, LineDotsOverAPlainSurface) {
         return host::braille_cell(pixels.data(), 4, 0, 4, 0, 8, palette, out);
     };
     std::vector<uint8_t> vertical(32, 0);
-    for (int y = 0; y < 8; ++y) vertical[y * 4] = 4;  // the left column
+    for (int y = 0; y < 8; ++y) vertical[static_cast<size_t>(y * 4)] = 4;  // the left column
     host::SymbolCell c;
     ASSERT_TRUE(cell(vertical, &c));
     EXPECT_EQ(c.ch, U'\u2847');  // dots 1, 2, 3 and 7: the left column
     EXPECT_EQ(c.fg, 0xAA0000u);
     EXPECT_EQ(c.bg, 0u);
     std::vector<uint8_t> diagonal(32, 0);
-    for (int y = 0; y < 8; ++y) diagonal[y * 4 + y / 2] = 4;
+    for (int y = 0; y < 8; ++y) diagonal[static_cast<size_t>(y * 4 + y / 2)] = 4;
     ASSERT_TRUE(cell(diagonal, &c));
     EXPECT_EQ(c.ch, U'\u28A3');  // dots 1, 2 (left, top half), 6, 8 (right, bottom half)
     // Where the line is the surface the surface's colour swaps over.
     std::vector<uint8_t> mostly_red(32, 4);
-    for (int y = 0; y < 8; ++y) mostly_red[y * 4 + 3] = 0;
+    for (int y = 0; y < 8; ++y) mostly_red[static_cast<size_t>(y * 4 + 3)] = 0;
     ASSERT_TRUE(cell(mostly_red, &c));
     EXPECT_EQ(c.fg, 0u);
     const host::SymbolCell untouched{U'x', 1, 2};
@@ -194,8 +194,9 @@ TEST(BrailleCells, OnlyInPicturesOfLinesOnASurface) {
     palette[1][2] = 0xAA;
     const host::PictureLayout layout{0, 0, 8, 4};
     std::vector<uint8_t> lines(64 * 32, 0), surfaces(64 * 32, 1);
-    for (int y = 0; y < 32; ++y) lines[y * 64 + 17] = 4, surfaces[y * 64 + 17] = 4;
-    for (int i = 0; i < 64 * 16; ++i) surfaces[i] = 0;  // half of it black, half blue
+    for (int y = 0; y < 32; ++y)
+        lines[static_cast<size_t>(y * 64 + 17)] = 4, surfaces[static_cast<size_t>(y * 64 + 17)] = 4;
+    for (int i = 0; i < 64 * 16; ++i) surfaces[static_cast<size_t>(i)] = 0;  // half of it black, half blue
     host::SymbolPicture symbols(host::SymbolSet::braille_lines);
     std::vector<host::SymbolCell> out;
     symbols.convert(lines.data(), 64, 32, palette, layout, out);
@@ -204,7 +205,7 @@ TEST(BrailleCells, OnlyInPicturesOfLinesOnASurface) {
     for (const host::SymbolCell& c : out) EXPECT_EQ(c.ch, U'\u2580');
     // A picture of many colours still mostly black, as kalderon's set while it is drawn.
     std::vector<uint8_t> drawing = lines;
-    for (int x = 0; x < 64; ++x) drawing[x] = static_cast<uint8_t>(5 + x % 6);
+    for (int x = 0; x < 64; ++x) drawing[static_cast<size_t>(x)] = static_cast<uint8_t>(5 + x % 6);
     symbols.convert(drawing.data(), 64, 32, palette, layout, out);
     for (const host::SymbolCell& c : out) EXPECT_EQ(c.ch, U'\u2580');
 }

@@ -57,27 +57,29 @@ TEST(PixelPicture, EnlargedPixelsRepeatAndThinLinesSurviveMakingSmaller) {
     host::scale_indices(small.data(), 3, 2, palette, 6, 6, out);
     ASSERT_EQ(out.size(), 36u);
     for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(out[y * 6 + x], small[(y / 3) * 3 + x / 2]) << x << "," << y;
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(out[static_cast<size_t>(y * 6 + x)], small[static_cast<size_t>((y / 3) * 3 + x / 2)])
+                << x << "," << y;
     }
     // A red line one pixel wide on black, made a third as large, stays.
     std::vector<uint8_t> line(90 * 90, 0);
-    for (int y = 0; y < 90; ++y) line[y * 90 + 44] = 4;
+    for (int y = 0; y < 90; ++y) line[static_cast<size_t>(y * 90 + 44)] = 4;
     host::scale_indices(line.data(), 90, 90, palette, 30, 30, out);
-    for (int y = 0; y < 30; ++y) EXPECT_EQ(out[y * 30 + 14], 4) << y;
+    for (int y = 0; y < 30; ++y) EXPECT_EQ(out[static_cast<size_t>(y * 30 + 14)], 4) << y;
     // Made a little smaller (640 x 480 to 600 x 450, where blocks are of one or two pixels):
     // a line one pixel wide stays in every column and every row it may fall in.
     for (int at = 0; at < 640; ++at) {
         std::vector<uint8_t> across(640 * 480, 0), down(640 * 480, 0);
-        for (int y = 0; y < 480; ++y) down[y * 640 + at] = 4;
+        for (int y = 0; y < 480; ++y) down[static_cast<size_t>(y * 640 + at)] = 4;
         if (at < 480) std::fill(across.begin() + at * 640, across.begin() + (at + 1) * 640, 4);
         host::scale_indices(down.data(), 640, 480, palette, 600, 450, out);
         int shown = 0;
-        for (int x = 0; x < 600; ++x) shown += out[200 * 600 + x] == 4;
+        for (int x = 0; x < 600; ++x) shown += out[static_cast<size_t>(200 * 600 + x)] == 4;
         EXPECT_EQ(shown, 1) << "column " << at;
         if (at >= 480) continue;
         host::scale_indices(across.data(), 640, 480, palette, 600, 450, out);
         shown = 0;
-        for (int y = 0; y < 450; ++y) shown += out[y * 600 + 300] == 4;
+        for (int y = 0; y < 450; ++y) shown += out[static_cast<size_t>(y * 600 + 300)] == 4;
         EXPECT_EQ(shown, 1) << "row " << at;
     }
 }
@@ -150,7 +152,10 @@ Decoded decode_sixel(const std::string& s) {
                     const int y = band * 6 + r;
                     if ((bits >> r) & 1) {
                         EXPECT_TRUE(x < d.width && y < d.height) << x << "," << y;
-                        if (x < d.width && y < d.height) d.pixels[static_cast<size_t>(y) * static_cast<size_t>(d.width) + x] = colour;
+                        if (x < d.width && y < d.height) {
+                            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(d.width) + static_cast<size_t>(x);
+                            d.pixels[at] = colour;
+                        }
                     }
                 }
             }
@@ -175,7 +180,8 @@ TEST(SixelEncoder, EveryPixelInItsColourAndTheColoursInPerCent) {
     for (auto [w, h, colours] : {std::tuple{13, 10, 4}, std::tuple{640, 7, 16}, std::tuple{40, 12, 256}}) {
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = (i / 9) % 3 == 0 ? 2 : static_cast<uint8_t>(rng() % colours);  // runs of 2
+            pixels[i] =
+                (i / 9) % 3 == 0 ? uint8_t{2} : static_cast<uint8_t>(rng() % static_cast<uint32_t>(colours));  // runs of 2
         }
         std::string out;
         host::encode_sixel(pixels.data(), w, h, palette, out);

@@ -255,7 +255,9 @@ TEST_P(BackedUpTerminal, SkipsFramesAndBlocksNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BackedUpTerminal, testing::Values("sixel", "kitty"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const testing::TestParamInfo<const char*>& instance) {
+                             return std::string(instance.param);
+                         });
 
 }  // namespace
 

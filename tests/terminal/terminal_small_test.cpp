@@ -103,7 +103,9 @@ TEST_P(TextScenarioIn80x24, PaneShowsEveryScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TextScenarioIn80x24, testing::ValuesIn(termtest::text_scenarios()),
-                         [](const testing::TestParamInfo<termtest::Scenario>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<termtest::Scenario>& instance) {
+                             return instance.param.name;
+                         });
 
 // One rule for the hidden row, before and after a child program: the last (the key lines of
 // tutormenu and lektor), lektor's status line in view.

@@ -100,7 +100,7 @@ TEST_P(TextScenarioInTmux, PaneShowsEveryScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TextScenarioInTmux, testing::ValuesIn(termtest::text_scenarios()),
-                         [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Scenario>& instance) { return instance.param.name; });
 
 // A text screen in a terminal larger than it stands in the middle, as pictures do: at 132 x 43
 // lektor's 80 x 25 cells begin at column 27 of row 10.

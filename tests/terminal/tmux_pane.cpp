@@ -161,15 +161,15 @@ std::vector<std::vector<PaneCell>> parse_capture(const std::string& text) {
 const PaneCell& PaneScreen::at(int x, int y) const {
     static const PaneCell blank;
     if (y < 0 || y >= static_cast<int>(rows.size())) return blank;
-    const auto& r = rows[y];
+    const auto& r = rows[static_cast<size_t>(y)];
     if (x < 0 || x >= static_cast<int>(r.size())) return blank;
-    return r[x];
+    return r[static_cast<size_t>(x)];
 }
 
 std::string PaneScreen::row_utf8(int y) const {
     std::string out;
     if (y < 0 || y >= static_cast<int>(rows.size())) return out;
-    for (const PaneCell& c : rows[y]) host::append_utf8(out, c.ch);
+    for (const PaneCell& c : rows[static_cast<size_t>(y)]) host::append_utf8(out, c.ch);
     return out;
 }
 

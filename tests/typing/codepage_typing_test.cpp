@@ -63,9 +63,9 @@ TEST(Typing, EveryByteButZeroFromEveryFrontEndAndTheKeyScript) {
     for (int b = 1; b < 256; ++b) {
         SCOPED_TRACE(testing::Message() << "byte " << std::hex << b);
         std::string typed;
-        host::append_utf8(typed, points[b]);
+        host::append_utf8(typed, points[static_cast<size_t>(b)]);
         const std::vector<uint16_t> expected{pc::char_word(static_cast<uint8_t>(b))};
-        EXPECT_EQ(pc::codepage_byte(points[b]), b);
+        EXPECT_EQ(pc::codepage_byte(points[static_cast<size_t>(b)]), b);
         EXPECT_EQ(window_words(typed), expected);
         EXPECT_EQ(terminal_words(typed), expected);
         // A blank cannot be a token of its own: it is the key Space.

@@ -48,11 +48,15 @@ public:
     void set(int column, int row, char32_t ch, uint8_t attribute) {
         ASSERT_TRUE(column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows)
             << "cell " << column << "," << row;
-        chars_[row - 1][column - 1] = ch;
-        attrs_[row - 1][column - 1] = attribute;
+        chars_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)] = ch;
+        attrs_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)] = attribute;
     }
-    char32_t ch(int column, int row) const { return chars_[row - 1][column - 1]; }
-    uint8_t attr(int column, int row) const { return attrs_[row - 1][column - 1]; }
+    char32_t ch(int column, int row) const {
+        return chars_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
+    }
+    uint8_t attr(int column, int row) const {
+        return attrs_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
+    }
 
 private:
     std::vector<std::u32string> chars_;

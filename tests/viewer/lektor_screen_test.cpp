@@ -77,7 +77,7 @@ void put_page(ExpectedScreen& s, const std::vector<std::string>& lines, int top_
     if (top_line != 1) put_line(s, 2, std::string(79, ' '), 79);  // left by the first page
     for (int i = 0; i < 23; ++i) {
         const int slot = top_line + i;
-        put_line(s, 2 + i, lines[slot - 1], slot == 1 ? 79 : 77);
+        put_line(s, 2 + i, lines[static_cast<size_t>(slot - 1)], slot == 1 ? 79 : 77);
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(LektorTest, EightyByteFirstLinePushesThePageDown) {
 
     ExpectedScreen s(kCleared);
     s.put(1, 2, first, kPage);  // row 3 is skipped by the wrap
-    for (int slot = 2; slot <= 22; ++slot) put_line(s, slot + 2, lines[slot - 1], 77);
+    for (int slot = 2; slot <= 22; ++slot) put_line(s, slot + 2, lines[static_cast<size_t>(slot - 1)], 77);
     // Slot 23 went to row 25; the key line, drawn after the page, covers it.
     put_status(s, "Plik:w.txt wielkosci:" + std::to_string(pctest::read_file(path("w.txt")).size()) +
                       "b na 30 lin");
@@ -249,7 +249,7 @@ TEST_F(LektorTest, LeadingEmptyLineAndTheKeyLine) {
 
     // Slot 1 is the line end and "e2": the page starts on row 3, row 2 stays as cleared.
     ExpectedScreen s(kCleared);
-    for (int slot = 1; slot <= 22; ++slot) put_line(s, slot + 2, rest[slot - 1], 77);
+    for (int slot = 1; slot <= 22; ++slot) put_line(s, slot + 2, rest[static_cast<size_t>(slot - 1)], 77);
     put_status(s, "Plik:e.txt wielkosci:" + size + "b na 29 lin");
     pctest::expect_screen(pctest::read_shot(path("start.json")), s);
 

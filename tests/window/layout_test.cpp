@@ -95,7 +95,7 @@ TEST(PictureScaler, EvenStrokesWithAtMostOneMixedPixelAnEdge) {
         }
     }
     std::vector<uint32_t> twice = scaled_line(640, 1280, 10);
-    for (int x = 0; x < 1280; ++x) EXPECT_EQ(twice[x], (x / 2 == 10) ? 0xFFFFFFu : 0u) << x;
+    for (int x = 0; x < 1280; ++x) EXPECT_EQ(twice[static_cast<size_t>(x)], (x / 2 == 10) ? 0xFFFFFFu : 0u) << x;
 }
 
 TEST(PictureScaler, ChangedSourceRowsMapToTheDestinationRowsShowingThem) {

@@ -64,7 +64,9 @@ protected:
         m_->text_memory[row * pc::kTextRowBytes + col * 2] = ch;
         m_->text_memory[row * pc::kTextRowBytes + col * 2 + 1] = attr;
     }
-    uint32_t at(int x, int y, int width) const { return rgb_[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+    uint32_t at(int x, int y, int width) const {
+        return rgb_[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
 
     pc::Machine* m_ = nullptr;
     std::vector<uint32_t> rgb_;
@@ -124,7 +126,7 @@ TEST_F(Render, EveryGraphicsModeShowsWhatTheBiosReadsBack) {
         for (int y = 0; y < h && wrong < 5; ++y) {
             for (int x = 0; x < w && wrong < 5; ++x) {
                 uint8_t expected = get_pixel(x, y);
-                uint8_t got = indices_[static_cast<size_t>(y) * static_cast<size_t>(w) + x];
+                uint8_t got = indices_[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
                 if (got != expected || at(x, y, w) != palette_rgb(expected)) {
                     ADD_FAILURE() << "pixel " << x << "," << y << ": index " << int(got)
                                   << " rgb " << std::hex << at(x, y, w) << ", expected index "

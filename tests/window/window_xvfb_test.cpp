@@ -160,7 +160,7 @@ protected:
             for (int x = 0; x < r.w; ++x) {
                 if (x >= skip_x0 && x <= skip_x1 && y >= skip_y0 && y <= skip_y1) continue;
                 const uint8_t* a = win.at(r.x + x, r.y + y);
-                const uint32_t b = shown[static_cast<size_t>(y) * static_cast<size_t>(r.w) + x];
+                const uint32_t b = shown[static_cast<size_t>(y) * static_cast<size_t>(r.w) + static_cast<size_t>(x)];
                 const uint8_t want[3] = {static_cast<uint8_t>(b >> 16), static_cast<uint8_t>(b >> 8),
                                          static_cast<uint8_t>(b)};
                 if (!pctest::pixels_near(a, want, 6)) ++wrong;
