@@ -11,7 +11,8 @@ namespace host {
 
 std::string in_users_locale(const std::string& utf8);
 
-// The ASCII character that stands for `c` where it cannot be shown: '?' when none does.
-char ascii_stand_in(char32_t c);
+// `utf8` in the encoding of the LC_CTYPE locale now set: each character the encoding lacks as
+// its ASCII stand-in (host::ascii_character), a byte that is not UTF-8 as '?'.
+std::string in_locale_encoding(const std::string& utf8);
 
 }  // namespace host

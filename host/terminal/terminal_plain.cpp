@@ -6,15 +6,13 @@
 // typed, as a terminal echoes it. A graphics mode is told in one line. A locale that lacks a
 // character (LC_ALL=C) gets the nearest ASCII one (a frame of '+', '-', '|').
 // Keys are read byte by byte, without waiting for a line end, as in the other modes.
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
+#include "host/locale_text.h"
 #include "host/screen_news.h"
 #include "host/screen_text.h"
 #include "host/terminal/terminal_state.h"
-#include "host/utf8.h"
 
 namespace host {
 namespace {
@@ -25,24 +23,7 @@ constexpr auto kLongest = std::chrono::milliseconds(600);
 constexpr int kLockWaitMs = 20;
 
 // UTF-8 in the locale's character set: characters it lacks as their nearest ASCII ones.
-std::string in_locale(const Terminal& t, const std::string& utf8) {
-    if (t.utf8) return utf8;
-    std::string out;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(utf8.data());
-    size_t rest = utf8.size();
-    while (rest > 0) {
-        const Utf8Char c = decode_utf8(p, rest);
-        char bytes[MB_LEN_MAX];
-        std::mbstate_t state{};
-        const size_t n = c.status == Utf8Char::ok ? std::wcrtomb(bytes, static_cast<wchar_t>(c.code_point), &state)
-                                                  : static_cast<size_t>(-1);
-        if (n != static_cast<size_t>(-1)) out.append(bytes, n);
-        else out += c.status == Utf8Char::ok ? ascii_character(c.code_point) : '?';
-        p += c.length;
-        rest -= c.length;
-    }
-    return out;
-}
+std::string in_locale(const Terminal& t, const std::string& utf8) { return t.utf8 ? utf8 : in_locale_encoding(utf8); }
 
 size_t characters(const std::string& utf8) {
     size_t n = 0;
