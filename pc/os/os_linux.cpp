@@ -1,6 +1,7 @@
 // The operating system seam on Linux: the machine in a shared memory mapping (memfd) that
 // child processes inherit, a robust process-shared mutex, futex waits, fork and execv.
 #include "pc/os/os.h"
+#include "pc/os/system_clock.h"
 
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -160,26 +161,13 @@ void set_host_turn(void (*)()) {}
 
 void let_host_run() {}
 
-namespace {
-
-const Clock* g_clock = nullptr;
-
-}  // namespace
-
-void use_clock(const Clock* clock) { g_clock = clock; }
-
-uint64_t now_ns() {
-    if (g_clock != nullptr) return g_clock->now_ns(g_clock->context);
+uint64_t system_now_ns() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-void sleep_until_ns(uint64_t when) {
-    if (g_clock != nullptr) {
-        g_clock->sleep_until_ns(g_clock->context, when);
-        return;
-    }
+void system_sleep_until_ns(uint64_t when) {
     timespec ts{static_cast<time_t>(when / 1000000000u), static_cast<long>(when % 1000000000u)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "pc/os/os.h"
+#include "pc/os/system_clock.h"
 #include "pc/os/page_host.h"
 
 namespace pc::os {
@@ -111,25 +112,12 @@ void let_host_run() {
     if (page::now_ms() - g_last_turn_ms >= kTurnMs) take_turn();
 }
 
-namespace {
-
-const Clock* g_clock = nullptr;
-
-}  // namespace
-
-void use_clock(const Clock* clock) { g_clock = clock; }
-
-uint64_t now_ns() {
-    if (g_clock != nullptr) return g_clock->now_ns(g_clock->context);
+uint64_t system_now_ns() {
     return static_cast<uint64_t>(page::now_ms() * 1e6);
 }
 
-void sleep_until_ns(uint64_t when) {
-    if (g_clock != nullptr) {
-        g_clock->sleep_until_ns(g_clock->context, when);
-        return;
-    }
-    const uint64_t now = now_ns();
+void system_sleep_until_ns(uint64_t when) {
+    const uint64_t now = system_now_ns();
     if (when <= now) return;
     g_last_turn_ms = page::now_ms();
     // Whole milliseconds, rounded up: the page's timers do not keep finer time.
