@@ -3,6 +3,7 @@
 #include "pc/bus.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/os/clock.h"
 #include "pc/model/machine.h"
@@ -284,6 +285,14 @@ constexpr auto kExpandedColors = [] {
     return table;
 }();
 
+// The byte of plane p for eight pixels' colours, one a byte with the first in the lowest:
+// bit p of each colour, the first pixel's in bit 7. The multiply moves bit 0 of byte j to bit
+// 63 - j, each product to a bit of its own, so nothing carries.
+inline uint8_t plane_byte(uint64_t eight, int p) {
+    const uint64_t bits = (eight >> p) & 0x0101010101010101u;
+    return static_cast<uint8_t>((bits * 0x8040201008040201u) >> 56);
+}
+
 }  // namespace
 
 void planar_pixel_write(uint16_t offset, uint8_t mask, uint8_t color) {
@@ -339,6 +348,16 @@ void planar_pixel_stretch_write(uint16_t offset, uint8_t first_bit, const uint8_
     uint32_t before = 0, after = 0;
     uint8_t last_mask = 0;
     for (;;) {
+        // A whole byte that is not the stretch's last: its eight pixels set every bit, so the
+        // byte is stored without reading it.
+        while (bit == 0 && i + 8 < count) {
+            uint64_t eight;
+            std::memcpy(&eight, colors + i, 8);
+#pragma GCC unroll 4
+            for (int p = 0; p < 4; ++p) store_video(m.planes[p][a], plane_byte(eight, p));
+            i += 8;
+            a = static_cast<uint16_t>(a + 1);
+        }
         uint32_t set = 0;
         uint8_t mask = 0;
         for (; bit < 8 && i < count; ++bit, ++i) {

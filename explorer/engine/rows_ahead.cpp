@@ -1,6 +1,7 @@
 #include "explorer/engine/rows_ahead.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -19,8 +20,11 @@ uint16_t counts[kCoordinateSlots * kCoordinateSlots];
 // The pass whose counts each row holds; pass numbers start at 1, so 0 is never current.
 std::atomic<uint32_t> row_ready[kCoordinateSlots];
 std::atomic<uint32_t> next_row{0};      // the next row nobody works on yet
-std::atomic<bool> stopping{false};      // the pass has ended: take no further rows
+// The current pass, stored once its inputs are: a helper that reads it sees them. The last
+// pass that ended: no row of it is taken any more.
 std::atomic<uint32_t> current_pass{0};
+std::atomic<uint32_t> ended_pass{0};
+std::atomic<int> helpers_wanted{0};     // helpers taking part in the current pass
 PassShape shape;                        // inputs of the current pass, fixed while it runs
 
 // A pause in a spin loop.
@@ -30,56 +34,82 @@ inline void relax() {
 #endif
 }
 
-void work_out_row(uint32_t row) {
+void work_out_row(uint32_t row, uint32_t pass) {
     const RowWork work{shape.column_x, shape.row_y,          shape.width,
                        static_cast<uint16_t>(row), 1,         shape.limit,
                        counts + row * shape.width};
     shape.count_rows(work);
-    row_ready[row].store(current_pass.load(std::memory_order_relaxed), std::memory_order_release);
+    if (shape.row_done != nullptr) shape.row_done(shape.width, static_cast<uint16_t>(row), work.counts);
+    row_ready[row].store(pass, std::memory_order_release);
 }
 
-// Takes rows one at a time until none is left or the pass ends.
-void work_out_rows() {
-    while (!stopping.load(std::memory_order_relaxed)) {
+// Takes rows of `pass` one at a time until none is left or the pass ends.
+void work_out_rows(uint32_t pass) {
+    while (ended_pass.load(std::memory_order_relaxed) != pass) {
         const uint32_t row = next_row.fetch_add(1, std::memory_order_relaxed);
         if (row >= shape.height) break;
-        work_out_row(row);
+        work_out_row(row, pass);
     }
 }
 
-// Helper threads sleep between passes and are ended when the program ends.
+// Helper threads look out for a pass a while after each, then sleep, and are ended when the
+// program ends. Passes often follow each other closely (a key stops one and the next begins at
+// once), and a sleeping thread takes tens of microseconds to wake, as does waking many; so a
+// pass's helpers take part without a lock, and the drawing thread wakes only the first
+// sleeping helper, which wakes the others.
+//
+// A helper counts itself busy before it looks whether its pass still runs (not yet ended, and
+// no later pass begun), and end_rows marks the pass ended before it waits until no helper is
+// busy: so no helper reads a pass's inputs once end_rows has returned, and the next pass may
+// change them.
 struct Helpers {
     std::mutex mutex;
-    std::condition_variable wake;  // a pass begins, or the program ends
-    std::condition_variable idle;  // the last busy helper finished its rows
+    std::condition_variable lead_wake;  // for helper 0: a pass begins, or the program ends
+    std::condition_variable wake;       // for the others: the same, passed on by helper 0
+    std::condition_variable idle;       // no helper is busy any more
     std::thread threads[kMaxHelpers];
-    int started = 0;
-    int wanted = 0;  // helpers taking part in the current pass
-    int busy = 0;
-    uint32_t pass = 0;
-    bool quitting = false;
+    int started = 0;                    // the drawing thread's own
+    std::atomic<int> busy{0};
+    std::atomic<bool> quitting{false};
+
+    static bool look_out_for_a_pass_after(uint32_t seen) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        for (uint32_t spins = 1; current_pass.load(std::memory_order_relaxed) == seen; ++spins) {
+            relax();
+            if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
+        }
+        return true;
+    }
 
     void run(int id) {
         uint32_t seen = 0;
-        std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return quitting || pass != seen; });
-            if (quitting) return;
-            seen = pass;
-            if (id >= wanted || stopping.load(std::memory_order_relaxed)) continue;
-            ++busy;
-            lock.unlock();
-            work_out_rows();
-            lock.lock();
-            if (--busy == 0) idle.notify_all();
+            if (!look_out_for_a_pass_after(seen)) {
+                std::unique_lock<std::mutex> lock(mutex);
+                (id == 0 ? lead_wake : wake).wait(lock, [&] {
+                    return quitting.load(std::memory_order_relaxed) ||
+                           current_pass.load(std::memory_order_relaxed) != seen;
+                });
+            }
+            if (quitting.load(std::memory_order_relaxed)) return;
+            seen = current_pass.load();
+            if (id >= helpers_wanted.load(std::memory_order_relaxed)) continue;
+            if (id == 0) wake.notify_all();  // the others that sleep
+            busy.fetch_add(1);
+            if (ended_pass.load() != seen && current_pass.load() == seen) work_out_rows(seen);
+            if (busy.fetch_sub(1) == 1) {
+                { std::lock_guard<std::mutex> lock(mutex); }
+                idle.notify_all();
+            }
         }
     }
 
     ~Helpers() {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            quitting = true;
+            quitting.store(true);
         }
+        lead_wake.notify_all();
         wake.notify_all();
 #ifdef __EMSCRIPTEN__
         // In the page a helper's worker starts only once the page has had a turn, which a
@@ -100,7 +130,6 @@ void begin_rows(const PassShape& new_shape) {
     int wanted = new_shape.helpers;
     if (wanted < 0) wanted = 0;
     if (wanted > kMaxHelpers) wanted = kMaxHelpers;
-    std::unique_lock<std::mutex> lock(helpers.mutex);
     while (helpers.started < wanted) {
         const int id = helpers.started;
         helpers.threads[id] = std::thread([id] { helpers.run(id); });
@@ -108,14 +137,14 @@ void begin_rows(const PassShape& new_shape) {
     }
     shape = new_shape;
     next_row.store(0, std::memory_order_relaxed);
-    stopping.store(false, std::memory_order_relaxed);
+    helpers_wanted.store(wanted, std::memory_order_relaxed);
     uint32_t pass = current_pass.load(std::memory_order_relaxed) + 1;
     if (pass == 0) pass = 1;
-    current_pass.store(pass, std::memory_order_relaxed);
-    helpers.wanted = wanted;
-    ++helpers.pass;
-    lock.unlock();
-    helpers.wake.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(helpers.mutex);  // no sleeping helper misses the pass
+        current_pass.store(pass);
+    }
+    if (wanted > 0) helpers.lead_wake.notify_one();
 }
 
 const uint16_t* row_counts(uint16_t row) {
@@ -126,7 +155,7 @@ const uint16_t* row_counts(uint16_t row) {
         if (next_row.load(std::memory_order_relaxed) < shape.height) {
             const uint32_t other = next_row.fetch_add(1, std::memory_order_relaxed);
             if (other < shape.height) {
-                work_out_row(other);
+                work_out_row(other, pass);
                 continue;
             }
         }
@@ -141,9 +170,12 @@ const uint16_t* row_counts(uint16_t row) {
 }
 
 void end_rows() {
-    stopping.store(true, std::memory_order_relaxed);
+    ended_pass.store(current_pass.load(std::memory_order_relaxed));
+    // The helpers are at most finishing a row each.
+    for (uint32_t waits = 0; waits < 4096 && helpers.busy.load() != 0; ++waits) relax();
+    if (helpers.busy.load() == 0) return;
     std::unique_lock<std::mutex> lock(helpers.mutex);
-    helpers.idle.wait(lock, [] { return helpers.busy == 0; });
+    helpers.idle.wait(lock, [] { return helpers.busy.load() == 0; });
 }
 
 }  // namespace kalderon

@@ -1,5 +1,6 @@
 // Iteration counts of a picture worked out row by row ahead of the drawing pass, by helper
-// threads and by the drawing thread itself while it waits for a row.
+// threads and by the drawing thread itself while it waits for a row, with whatever else the
+// pass works out of a row's counts.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ struct PassShape {
     int16_t limit;  // >= 2
     CountRows count_rows;
     int helpers;    // helper threads to use (0: the calling thread alone)
+    // Called with each row's counts by the thread that worked them out, before the row is
+    // ready (nullptr: nothing more to do).
+    void (*row_done)(uint16_t width, uint16_t row, const uint16_t* counts);
 };
 
 // Starts working out the rows of `shape`. The inputs must not change until end_rows().
