@@ -1,10 +1,12 @@
-// kalderon's drawing pass: the engine (one core and all cores) against a plain reference loop,
-// and the pixel path alone, on the full set and on a view at the set's boundary.
+// kalderon's drawing pass: the engine (one core and all cores, passes one after the other and
+// a pass after a pause, when the helper threads have gone to sleep) against a plain reference
+// loop, and the pixel path alone, on the full set and on a view at the set's boundary.
 //
 // Every case reports pixels/s and iterations/s (the iterations a pass counts, summed over its
 // pixels); the cases on all cores also iterations/s per core.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -140,6 +142,7 @@ enum class Way {
     engine_one_core_per_pixel,
     engine_all_cores,
     engine_all_cores_per_pixel,
+    engine_all_cores_after_idle,
     pixel_path,
     pixel_path_per_pixel
 };
@@ -150,7 +153,8 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
     int threads = 1;
     kalderon::set_kernel(kalderon::Kernel::lanes);
     kalderon::set_helper_threads(0);
-    if (way == Way::engine_all_cores || way == Way::engine_all_cores_per_pixel) {
+    if (way == Way::engine_all_cores || way == Way::engine_all_cores_per_pixel ||
+        way == Way::engine_all_cores_after_idle) {
         kalderon::set_helper_threads(-1);
         threads = kalderon::helper_threads() + 1;
     }
@@ -174,6 +178,12 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
     for (auto _ : state) {
         if (way == Way::reference) {
             benchmark::DoNotOptimize(reference_pass());
+        } else if (way == Way::engine_all_cores_after_idle) {
+            // The helpers have gone to sleep, as they have when a pass follows a pause.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(kalderon::draw_mandelbrot());
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         } else if (way == Way::pixel_path_per_pixel) {
             for (uint32_t i = 0; i < colors.size(); ++i) {
                 kalderon::pixel_index = i;
@@ -247,14 +257,19 @@ void register_cases() {
                 {"engine_one_core_per_pixel", Way::engine_one_core_per_pixel},
                 {"engine_all_cores", Way::engine_all_cores},
                 {"engine_all_cores_per_pixel", Way::engine_all_cores_per_pixel},
+                {"engine_all_cores_after_idle", Way::engine_all_cores_after_idle},
                 {"pixel_path", Way::pixel_path},
                 {"pixel_path_per_pixel", Way::pixel_path_per_pixel}};
     for (const Case& c : cases) {
         for (const auto& w : ways) {
             const std::string name = std::string(c.name) + "/" + w.name;
-            benchmark::RegisterBenchmark(name.c_str(), run_case, c.screen, c.view, w.way)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            benchmark::internal::Benchmark* b =
+                benchmark::RegisterBenchmark(name.c_str(), run_case, c.screen, c.view, w.way)->Unit(benchmark::kMillisecond);
+            if (w.way == Way::engine_all_cores_after_idle) {
+                b->UseManualTime();
+            } else {
+                b->UseRealTime();
+            }
         }
     }
 }
