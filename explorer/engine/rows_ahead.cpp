@@ -68,7 +68,7 @@ struct Helpers {
     std::condition_variable wake;       // for the others: the same, passed on by helper 0
     std::condition_variable idle;       // no helper is busy any more
     std::thread threads[kMaxHelpers];
-    int started = 0;                    // the drawing thread's own
+    int started = 0;                    // threads made so far; the drawing thread alone touches it
     std::atomic<int> busy{0};
     std::atomic<bool> quitting{false};
 
