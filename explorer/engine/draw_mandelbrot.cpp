@@ -135,18 +135,16 @@ int16_t draw_mandelbrot() {
     // Counts come from rows worked out ahead unless the pass iterates nothing or the plain
     // loop is asked for; the drawing is the same either way.
     const bool ahead = kernel() != Kernel::plain && iterate;
-    int16_t result;
     if (ahead) {
         CountRows count = count_rows_plain;
         if (kernel() == Kernel::lanes) count = lane_kernel();
         begin_rows(PassShape{column_x, row_y, width, height, iteration_limit, count, helper_threads(),
                              stretches ? finish_row : nullptr});
-        result = stretches ? draw_rows_ahead(width, height, write_pixels)
-                           : draw_pixel_by_pixel(width, height, iterate, ahead, stretches, write_pixels);
-        end_rows();
-    } else {
-        result = draw_pixel_by_pixel(width, height, iterate, ahead, stretches, write_pixels);
     }
+    const int16_t result = ahead && stretches
+                               ? draw_rows_ahead(width, height, write_pixels)
+                               : draw_pixel_by_pixel(width, height, iterate, ahead, stretches, write_pixels);
+    if (ahead) end_rows();
     if (write_pixel == planar_write_pixel) planar_reset();
     outline_count = 0;  // the picture under any outline has been redrawn
     return result;
