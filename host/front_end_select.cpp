@@ -21,6 +21,7 @@
 #include "host/front_ends.h"
 #include "host/last_screen.h"
 #include "host/locale_text.h"
+#include "host/say_as.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
 #include "pc/model/quoted_text.h"
@@ -35,7 +36,7 @@ const host::FrontEnd* g_opened = nullptr;
 void say(Machine& m, const std::string& text) {
     char name[kProgramNameSize];
     program_name(m, name);
-    std::fprintf(stderr, "%s: %s\n", quoted_text(name[0] != '\0' ? name : "pc").c_str(), quoted_text(text).c_str());
+    host::say_as(name[0] != '\0' ? name : "pc", text);
 }
 
 const host::FrontEnd* named(const std::string& name) {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "host/front_ends.h"
+#include "host/say_as.h"
 #include "host/screen_text.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_bell.h"
@@ -40,7 +40,6 @@
 #include "host/window/window_x11_title.h"
 #include "pc/os/clock.h"
 #include "pc/model/display.h"
-#include "pc/model/quoted_text.h"
 #include "pc/model/render.h"
 
 namespace host {
@@ -117,11 +116,6 @@ std::string start_folder() {
 const char* base_name(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
-}
-
-// A line on standard error under the program's name, as every message of the machine.
-void say(const Window& w, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", pc::quoted_text(w.name).c_str(), pc::quoted_text(text).c_str());
 }
 
 // The machine's screen into `s`, unless the lock stays taken for longer than kLockWaitMs.
@@ -292,10 +286,10 @@ void take_screenshot(Window& w, bool cursor_on) {
     const char* name = s.program[0] ? s.program : "screen";
     const std::string stem = w.folder + "/" + name;
     if (!write_screenshot_file(w.pixels, s.width, s.height, stem.c_str(), path, sizeof path)) {
-        say(w, "could not write a screenshot into " + w.folder);
+        say_as(w.name, "could not write a screenshot into " + w.folder);
         w.notice = screenshot_notice(s, nullptr);
     } else {
-        say(w, std::string("screenshot written to ") + path);
+        say_as(w.name, std::string("screenshot written to ") + path);
         w.notice = screenshot_notice(s, base_name(path));
     }
     w.notice_until = Clock::now() + kNoticeTime;
@@ -309,7 +303,7 @@ void copy_text(Window& w) {
     if (s.text) {
         const std::string text = text_screen(s);
         result = SDL_SetClipboardText(text.c_str()) == 0 ? CopyResult::copied : CopyResult::failed;
-        if (result == CopyResult::failed) say(w, std::string("the clipboard could not be set: ") + SDL_GetError());
+        if (result == CopyResult::failed) say_as(w.name, std::string("the clipboard could not be set: ") + SDL_GetError());
     }
     w.notice = copy_notice(s, result);
     w.notice_until = Clock::now() + kNoticeTime;
@@ -319,7 +313,7 @@ void copy_text(Window& w) {
 // Says where a finished recording went: on standard error, and in the title for a moment.
 void tell_recording_written(Window& w) {
     const std::string& path = w.recording.path();
-    say(w, "recording written to " + path);
+    say_as(w.name, "recording written to " + path);
     w.notice = recording_notice(w.screen_state, base_name(path.c_str()));
     w.notice_until = Clock::now() + kNoticeTime;
 }
@@ -329,7 +323,7 @@ void toggle_recording(Window& w) {
     const char* name = w.screen_state.program[0] ? w.screen_state.program : "screen";
     const bool was_recording = w.recording.active();
     if (!w.recording.toggle(w.screen_state, (w.folder + "/" + name).c_str(), message)) {
-        say(w, message);
+        say_as(w.name, message);
     } else if (was_recording) {
         tell_recording_written(w);
     }
@@ -345,7 +339,7 @@ void push_words(Window& w, const KeyWords& words) {
     const int taken = pc::push_keys_within(*w.m, queued.data(), static_cast<int>(queued.size()), kLockWaitMs);
     if (taken < 0) return;
     w.queued.clear();
-    if (taken < static_cast<int>(queued.size())) ring_bell();
+    if (taken < static_cast<int>(queued.size())) ring_bell(w.name);
 }
 
 void user_closed(Window& w) {
@@ -463,7 +457,7 @@ void run_window(Window& w) {
         }
         if (w.bells_known && w.screen_state.bells != w.bells_seen) {
             w.bells_seen = w.screen_state.bells;
-            ring_bell();
+            ring_bell(w.name);
         }
 
         // Wait for the next frame, waking at once for input.
@@ -482,9 +476,9 @@ void run_window(Window& w) {
         w.recording.frame(w.screen_state);
         std::string message;
         if (!w.recording.stop(message)) {
-            say(w, message);
+            say_as(w.name, message);
         } else {
-            say(w, "recording written to " + w.recording.path());
+            say_as(w.name, "recording written to " + w.recording.path());
         }
     }
     SDL_StopTextInput();
@@ -581,7 +575,6 @@ bool open_window(pc::Machine& m) {
     char name[pc::kProgramNameSize];
     pc::program_name(m, name);
     w.name = name[0] != '\0' ? name : "pc";
-    name_bell_messages(w.name);
     w.stop = false;
     w.holding.store(false);
     w.start_result = 0;
@@ -595,7 +588,7 @@ bool open_window(pc::Machine& m) {
     w.whole_window = true;
     const char* scale = std::getenv("PC_SCALE");
     if (!parse_scale_mode(scale, &w.scale_mode)) {
-        say(w, std::string("PC_SCALE=") + scale + " is neither sharp nor integer; sharp is used");
+        say_as(w.name, std::string("PC_SCALE=") + scale + " is neither sharp nor integer; sharp is used");
         w.scale_mode = ScaleMode::sharp;
     }
     if (pthread_create(&w.thread, nullptr, window_thread, &w) != 0) return false;
