@@ -22,7 +22,6 @@ namespace host {
 namespace {
 
 constexpr int kTickMs = 10;  // input and screen checks
-constexpr int kLockWaitMs = 20;  // the longest wait for the machine's lock
 constexpr auto kSymbolInterval = std::chrono::milliseconds(50);
 constexpr auto kPixelInterval = std::chrono::milliseconds(33);
 constexpr int kNoteProcessesTicks = 25;

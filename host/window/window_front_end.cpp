@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <thread>
 #include <utility>
@@ -52,10 +51,6 @@ constexpr int kCursorBlinkMs = 267;
 // How long the title tells where a screenshot went.
 constexpr auto kNoticeTime = std::chrono::seconds(3);
 constexpr size_t kMaxFolder = 4096;
-// The longest wait for the machine's lock. A program stopped or stuck while it holds the lock
-// must not freeze the window: it keeps its last picture, takes its events (the close button)
-// and keeps the keys typed meanwhile until the lock is free.
-constexpr int kLockWaitMs = 20;
 
 struct Window {
     pc::Machine* m = nullptr;
@@ -94,7 +89,7 @@ struct Window {
     HeldKeys held;
     uint32_t bells_seen = 0;
     bool bells_known = false;  // bells_seen is the count of a snapshot taken
-    std::deque<uint16_t> queued;  // keys waiting for the lock
+    std::vector<uint16_t> queued;  // keys waiting for the lock
     // After a failure the window keeps the last screen, the reason in its title, until a key
     // or the close button releases it.
     std::string held_title;
@@ -335,11 +330,11 @@ void toggle_recording(Window& w) {
 void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) w.queued.push_back(words.word[i]);
     if (w.queued.empty()) return;
-    const std::vector<uint16_t> queued(w.queued.begin(), w.queued.end());
-    const int taken = pc::push_keys_within(*w.m, queued.data(), static_cast<int>(queued.size()), kLockWaitMs);
+    const int count = static_cast<int>(w.queued.size());
+    const int taken = pc::push_keys_within(*w.m, w.queued.data(), count, kLockWaitMs);
     if (taken < 0) return;
     w.queued.clear();
-    if (taken < static_cast<int>(queued.size())) ring_bell(w.name);
+    if (taken < count) ring_bell(w.name);
 }
 
 void user_closed(Window& w) {
