@@ -153,10 +153,7 @@ bool choose_ctype(Terminal& t) {
 }
 
 void choose_pictures(Terminal& t) {
-    t.pictures = Pictures::symbols;
     t.cell_width = t.cell_height = 0;
-    t.answers = TerminalAnswers{};
-    t.answers_until = {};
     if (!parse_scale_mode(std::getenv("PC_SCALE"), &t.scale)) t.scale = ScaleMode::sharp;
     const char* asked = std::getenv("PC_TERMINAL_GRAPHICS");
     t.graphics_choice = asked != nullptr ? asked : "auto";
