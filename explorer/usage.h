@@ -1,4 +1,4 @@
-// What `kalderon --help` prints.
+// What `kalderon --help` prints, ahead of the two lines pc::start adds to every help.
 #pragma once
 
 namespace kalderon {
@@ -14,8 +14,6 @@ inline constexpr char kUsage[] =
     "zoom box, PageUp and PageDown shrink and expand it, the arrows (with Ctrl: faster) move it,\n"
     "Home goes back to the previous view, Tab shows the boundaries, Insert restarts; any key\n"
     "stops a drawing. Esc, Delete or Ctrl-Break quits.\n"
-    "\n"
-    "Shown in a window, in the terminal or not at all: PC_DISPLAY=window, terminal or none.\n"
-    "More: man kalderon\n";
+    "\n";
 
 }  // namespace kalderon

@@ -134,9 +134,8 @@ void GifRecording::add(const pc::Screen& s, uint64_t time_ns) {
     take_picture(s, *taken_);
     if (have_shown_) {
         if (same_picture(*shown_, *taken_)) return;
-        const uint64_t delay = now_cs > shown_->start_cs ? now_cs - shown_->start_cs : 0;
         if (!recording::gives_way(shown_->start_cs, now_cs)) {
-            keep(*shown_, delay);
+            keep(*shown_, now_cs > shown_->start_cs ? now_cs - shown_->start_cs : 0);
             std::swap(kept_, shown_);
             have_kept_ = true;
             taken_->start_cs = now_cs;

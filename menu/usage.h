@@ -1,4 +1,4 @@
-// What `tutormenu --help` prints.
+// What `tutormenu --help` prints, ahead of the two lines pc::start adds to every help.
 #pragma once
 
 namespace tutormenu {
@@ -10,8 +10,6 @@ inline constexpr char kUsage[] =
     "\n"
     "Keys: Up and Down (or H and P) move the highlight, Enter opens the topic, Esc or the last\n"
     "item (Koniec) ends.\n"
-    "\n"
-    "Shown in a window, in the terminal or not at all: PC_DISPLAY=window, terminal or none.\n"
-    "More: man tutormenu\n";
+    "\n";
 
 }  // namespace tutormenu

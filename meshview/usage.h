@@ -1,4 +1,4 @@
-// What `meshview --help` prints.
+// What `meshview --help` prints, ahead of the two lines pc::start adds to every help.
 #pragma once
 
 namespace meshview {
@@ -10,8 +10,6 @@ inline constexpr char kUsage[] =
     "for the name (at most 13 characters). One object a file, no page headings, no texture.\n"
     "\n"
     "Keys: any key ends the animation.\n"
-    "\n"
-    "Shown in a window, in the terminal or not at all: PC_DISPLAY=window, terminal or none.\n"
-    "More: man meshview\n";
+    "\n";
 
 }  // namespace meshview

@@ -14,7 +14,6 @@
 #include "pc/model/front_end.h"
 #include "pc/model/machine.h"
 #include "pc/os/os.h"
-#include "pc/os/os.h"
 #include "pc/program.h"
 #include "pc/runner_reports.h"
 #include "pc/session.h"
@@ -114,6 +113,9 @@ void start(int argc, char** argv, const char* name, const char* usage) {
     if (usage != nullptr && argc == 2 && argv[1] != nullptr) {
         if (std::strcmp(argv[1], "--help") == 0) {
             std::fputs(usage, stdout);
+            std::printf("Shown in a window, in the terminal or not at all: PC_DISPLAY=window, terminal or none.\n"
+                        "More: man %s\n",
+                        name != nullptr ? name : "program");
             os::end(0);
         }
         if (std::strcmp(argv[1], "--version") == 0) {

@@ -8,10 +8,10 @@ namespace pc {
 // new machine shown on the display that PC_DISPLAY names ("window", "terminal", "none"),
 // else the best one available. `name` is the program's name (window title).
 //
-// `--help` or `--version` as the only argument prints `usage` or the program's name and
-// version to standard output and ends the program with exit code 0 before any machine is
-// made; every other command line reaches the program unchanged (so does every command line
-// when `usage` is nullptr).
+// `--help` or `--version` as the only argument prints `usage` (followed by the displays to
+// choose from and the program's manual page) or the program's name and version to standard
+// output and ends the program with exit code 0 before any machine is made; every other command
+// line reaches the program unchanged (so does every command line when `usage` is nullptr).
 //
 // A program run directly with the `none` display and no key script can never get a key: when
 // it waits for one it ends at once with exit code 124 and a line on standard error.

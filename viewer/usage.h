@@ -1,4 +1,4 @@
-// What `lektor --help` prints.
+// What `lektor --help` prints, ahead of the two lines pc::start adds to every help.
 #pragma once
 
 namespace lektor {
@@ -10,8 +10,6 @@ inline constexpr char kUsage[] =
     "\n"
     "Keys: Up and Down (or H and P) scroll by one line, Enter shows the information box, Esc\n"
     "ends.\n"
-    "\n"
-    "Shown in a window, in the terminal or not at all: PC_DISPLAY=window, terminal or none.\n"
-    "More: man lektor\n";
+    "\n";
 
 }  // namespace lektor

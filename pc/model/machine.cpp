@@ -64,27 +64,22 @@ Machine* create_shared_machine(int* fd_out) {
 
 namespace {
 
-bool is_machine(const Machine* m) { return m->magic == kMachineMagic && m->size == sizeof(Machine); }
+// The mapping as a machine, or nullptr (and unmapped) when it holds none.
+Machine* checked(void* p) {
+    Machine* m = static_cast<Machine*>(p);
+    if (m == nullptr || (m->magic == kMachineMagic && m->size == sizeof(Machine))) return m;
+    os::unmap(m, sizeof(Machine));
+    return nullptr;
+}
 
 }  // namespace
 
-Machine* map_shared_machine(int fd) {
-    Machine* m = static_cast<Machine*>(os::map_handle(fd, sizeof(Machine)));
-    if (m != nullptr && !is_machine(m)) {
-        os::unmap(m, sizeof(Machine));
-        return nullptr;
-    }
-    return m;
-}
+Machine* map_shared_machine(int fd) { return checked(os::map_handle(fd, sizeof(Machine))); }
 
 Machine* inherited_machine(const char* program, int* handle) {
     const char* named = "";
     int inherited = -1;
-    Machine* m = static_cast<Machine*>(os::inherited_memory(sizeof(Machine), &inherited, &named));
-    if (m != nullptr && !is_machine(m)) {
-        os::unmap(m, sizeof(Machine));
-        m = nullptr;
-    }
+    Machine* m = checked(os::inherited_memory(sizeof(Machine), &inherited, &named));
     if (m == nullptr) {
         if (named[0] != '\0') {
             std::fprintf(stderr, "%s: %s names no machine; starting a new one\n", program,

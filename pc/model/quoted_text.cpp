@@ -1,7 +1,10 @@
 #include "pc/model/quoted_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+
+#include "pc/model/utf8.h"
 
 namespace pc {
 namespace {
@@ -14,33 +17,15 @@ void append_escaped(std::string& out, unsigned char b) {
 
 // The length of the well-formed UTF-8 character at `text[i]` that is no control, else 0.
 size_t printable_length(std::string_view text, size_t i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x20 && b < 0x7F) return 1;
-    size_t length = 0;
-    char32_t c = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-        c = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        c = b & 0x0Fu;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        c = b & 0x07u;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0u) != 0x80u) return 0;
-        c = (c << 6) | (next & 0x3Fu);
-    }
-    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-    const bool c1_control = c >= 0x80 && c <= 0x9F;
-    if (overlong || surrogate || c1_control || c > 0x10FFFF) return 0;
-    return length;
+    const Utf8Char c = decode_utf8(reinterpret_cast<const uint8_t*>(text.data()) + i, text.size() - i);
+    if (c.status != Utf8Char::ok) return 0;
+    const char32_t p = c.code_point;
+    const bool c0_control = p < 0x20 || p == 0x7F;
+    const bool c1_control = p >= 0x80 && p <= 0x9F;
+    const bool overlong = (c.length == 3 && p < 0x800) || (c.length == 4 && p < 0x10000);
+    const bool surrogate = p >= 0xD800 && p <= 0xDFFF;
+    if (c0_control || c1_control || overlong || surrogate || p > 0x10FFFF) return 0;
+    return c.length;
 }
 
 }  // namespace

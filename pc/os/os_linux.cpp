@@ -10,7 +10,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -204,12 +203,7 @@ int run_program(const char* file, char* const argv[], int* exit_code, int32_t* c
     const pid_t pid = start_process(file, argv, false, &error);
     if (pid < 0) return error;
     *child = static_cast<int32_t>(pid);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    *exit_code = 0;
-    if (WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) *exit_code = 128 + WTERMSIG(status);
+    *exit_code = wait_for_exit(pid);
     return 0;
 }
 

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +96,12 @@ void give_machine_back() {
     g.machine_out = -1;
 }
 
+// The program `name` in the page's folder; false when the path does not fit.
+bool program_path(const char* name, char (&out)[PATH_MAX]) {
+    const int n = std::snprintf(out, sizeof out, "%s/%s", given().folder, name);
+    return n > 0 && static_cast<size_t>(n) < sizeof out;
+}
+
 void set_number(const char* name, long value) {
     char text[32];
     std::snprintf(text, sizeof text, "%ld", value);
@@ -132,8 +137,7 @@ int32_t program_id() { return given().id; }
 
 bool has_program(const char* name) {
     char path[PATH_MAX];
-    const int n = std::snprintf(path, sizeof path, "%s/%s", given().folder, name);
-    return n > 0 && static_cast<size_t>(n) < sizeof path && access(path, X_OK) == 0;
+    return program_path(name, path) && access(path, X_OK) == 0;
 }
 
 void wake() { g_woken = true; }
@@ -193,8 +197,7 @@ Instance start(const char* name, char* const argv[], int32_t id, const void* mac
     given();  // this instance's own settings are read before the child's are set
     Instance instance;
     char path[PATH_MAX];
-    const int n = std::snprintf(path, sizeof path, "%s/%s", given().folder, name);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return instance;
+    if (!program_path(name, path)) return instance;
     int image = -1;
     if (machine != nullptr) {
         image = memfd_create("pc-page-machine", 0);
@@ -245,12 +248,7 @@ int finish(Instance& instance, void* back, size_t size, bool* came_back) {
     std::free(image);
     close(instance.machine_back);
     instance.machine_back = -1;
-    int status = 0;
-    while (waitpid(instance.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return 0;
+    return wait_for_exit(instance.pid);
 }
 
 }  // namespace fake_page

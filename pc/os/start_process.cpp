@@ -49,12 +49,20 @@ pid_t start_process(const char* file, char* const argv[], bool own_group, int* e
     } while (got < 0 && errno == EINTR);
     close(status_pipe[0]);
     if (got == static_cast<ssize_t>(sizeof exec_error)) {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        wait_for_exit(pid);
         *error = exec_error;
         return -1;
     }
     return pid;
+}
+
+int wait_for_exit(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 0;
 }
 
 }  // namespace pc

@@ -14,4 +14,8 @@ namespace pc {
 // has been waited for).
 pid_t start_process(const char* file, char* const argv[], bool own_group, int* error);
 
+// Waits for the child `pid` to end (through interruptions) and gives its exit code, 128 plus the
+// signal's number when a signal ended it, or 0 when it cannot be waited for.
+int wait_for_exit(pid_t pid);
+
 }  // namespace pc
