@@ -24,12 +24,9 @@
 #include "host/say_as.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
-#include "pc/model/quoted_text.h"
 
 namespace pc {
 namespace {
-
-using pc::quoted_text;
 
 const host::FrontEnd* g_opened = nullptr;
 
@@ -114,7 +111,7 @@ const host::FrontEnd& choose(Machine& m, const char* wanted) {
             // The page is named only where it can be: in the page.
             if (f.kind != DisplayKind::page || f.available()) names += std::string(", ") + f.name;
         }
-        say(m, "unknown display \"" + quoted_text(want) + "\" (auto" + names + "); choosing one");
+        say(m, "unknown display \"" + want + "\" (auto" + names + "); choosing one");
     }
     return asked != nullptr ? asked_for(m, *asked) : first_available(m);
 }
