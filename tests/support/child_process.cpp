@@ -74,4 +74,9 @@ int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
+std::string asan_options_without_leak_check() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+}
+
 }  // namespace pctest

@@ -35,4 +35,10 @@ const std::string& test_home();
 // while it still runs or when it is not a child to wait for.
 int wait_exit(pid_t pid, std::chrono::milliseconds limit);
 
+// ASAN_OPTIONS for a program with a window, or one that tries a display, under the sanitizer
+// build: the system libraries behind a window (D-Bus, the GL driver) keep allocations for the
+// life of the process, which the leak check would report as ours. Leaks of our own code are
+// checked by the runs without a window.
+std::string asan_options_without_leak_check();
+
 }  // namespace pctest

@@ -143,9 +143,4 @@ std::optional<Image> capture_window(const std::string& display, const std::strin
     return result;
 }
 
-std::string asan_options_without_leak_check() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
-}
-
 }  // namespace pctest

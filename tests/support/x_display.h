@@ -45,10 +45,4 @@ std::string wait_for_window(const std::string& xdotool, const std::vector<std::s
 // the window is gone or not shown.
 std::optional<Image> capture_window(const std::string& display, const std::string& id);
 
-// ASAN_OPTIONS for a program with a window under the sanitizer build: the system libraries
-// behind a window (D-Bus, the GL driver) keep allocations for the life of the process, which
-// the leak check would report as ours. Leaks of our own code are checked by the runs without
-// a window.
-std::string asan_options_without_leak_check();
-
 }  // namespace pctest

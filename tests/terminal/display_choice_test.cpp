@@ -47,15 +47,6 @@ struct Row {
     std::string line;  // what it says on standard error ("" for nothing)
 };
 
-// A display that is tried, even one that cannot be reached, loads the system's libraries behind
-// a window (D-Bus), which keep allocations for the life of the process: no leak check for them
-// in the sanitizer's build.
-std::string without_leak_check() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
-           "detect_leaks=0";
-}
-
 const char kEnterScreen[] = "\x1b[?1049h";
 const char kText[] = "PODSTAWY";  // lektor's first line of text01.tp
 
@@ -71,7 +62,7 @@ protected:
         PtyTerminal term;
         std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"};
         env.insert(env.end(), r.env.begin(), r.env.end());
-        env.push_back(without_leak_check());
+        env.push_back(pctest::asan_options_without_leak_check());
         ASSERT_TRUE(term.start({pctest::bin_dir() + "/lektor", "text01.tp"}, dir_, env));
         int code = -1;
         if (r.shown == Shown::terminal || r.shown == Shown::plain) {
@@ -108,7 +99,7 @@ protected:
     // lektor with standard input /dev/null and its output into files: no terminal.
     void run_without_terminal(const Row& r) {
         std::vector<std::string> env = r.env;
-        env.push_back(without_leak_check());
+        env.push_back(pctest::asan_options_without_leak_check());
         const pid_t pid = pctest::start_child({.argv = {pctest::bin_dir() + "/lektor", "text01.tp"},
                                                .workdir = dir_,
                                                .stdout_path = dir_ + "/out",
