@@ -31,12 +31,10 @@ def temp_folder(test, prefix):
     return folder
 
 
-def run(doc, *modules):
-    """Runs the test file's tests with SITE and NATIVE_BIN from the command line, given also to
-    each of `modules` that keeps its own; returns the exit code."""
+def run(doc):
+    """Runs the test file's tests with SITE and NATIVE_BIN from the command line; returns the
+    exit code."""
     argv = setup(sys.argv, doc)
-    for module in modules:
-        module.SITE, module.NATIVE_BIN = SITE, NATIVE_BIN
     program = unittest.main(module="__main__", argv=argv, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 
@@ -91,8 +89,14 @@ def png_base64(path):
         return base64.b64encode(f.read()).decode()
 
 
+def compare_base64(browser, b64, source="canvas"):
+    """The page's picture against a PNG given as base64: None when equal, else what differs."""
+    return browser.evaluate("%s(%r, %r)" % (COMPARE, b64, source), await_promise=True)
+
+
 def compare(browser, png, source="canvas"):
-    return browser.evaluate("%s(%r, %r)" % (COMPARE, png_base64(png), source), await_promise=True)
+    """The page's picture against the PNG file `png`, as compare_base64."""
+    return compare_base64(browser, png_base64(png), source)
 
 
 class SiteCopy:

@@ -9,7 +9,6 @@ and compares the pixels with what pcrun --display none shows of the same script.
 import base64
 import json
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -18,9 +17,6 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import page_support as support  # noqa: E402
-from page_support import COMPARE, png_base64  # noqa: E402
-
-SITE = NATIVE_BIN = None
 
 # The picture as #view shows it against a PNG reduced (or enlarged) to #view's size by area
 # averaging: the mean and the largest difference of a pixel (the largest of its channels).
@@ -84,21 +80,13 @@ def dos_text(text):
     return bytes(ord(c) if c < "\x80" else table[c] for c in text)
 
 
-def pcrun_shots(program, args, script, folder):
-    """Runs pcrun with `script` (whose shot: names are files in `folder`); returns its code."""
-    r = subprocess.run([os.path.join(NATIVE_BIN, "pcrun"), "--display", "none", "--timeout", "30",
-                        "--keys", script, "--", program] + args,
-                       cwd=NATIVE_BIN, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
-    return r.returncode
-
-
 class PageTest(unittest.TestCase):
     browser = server = base = None
 
     @classmethod
     def setUpClass(cls):
         # The page's build folder: the page in site/, the engine's benchmark module in bench/.
-        cls.server, cls.base = cdp.serve(os.path.dirname(os.path.abspath(SITE)))
+        cls.server, cls.base = cdp.serve(os.path.dirname(os.path.abspath(support.SITE)))
         cls.browser = cdp.Browser()
 
     @classmethod
@@ -123,11 +111,8 @@ class PageTest(unittest.TestCase):
     def shot(self, name):
         return os.path.join(self.folder, name + ".png")
 
-    def compare(self, png, source):
-        return self.browser.evaluate("%s(%r, %r)" % (COMPARE, png_base64(png), source), await_promise=True)
-
     def assert_same(self, png, source):
-        difference = self.compare(png, source)
+        difference = support.compare(self.browser, png, source)
         self.assertIsNone(difference, "%s against pcrun's %s" % (source, os.path.basename(png)))
 
     def assert_canvas_becomes(self, png, timeout=20):
@@ -135,7 +120,7 @@ class PageTest(unittest.TestCase):
         deadline = time.monotonic() + timeout
         difference = None
         while time.monotonic() < deadline:
-            difference = self.compare(png, "canvas")
+            difference = support.compare(self.browser, png, "canvas")
             if difference is None:
                 return
             time.sleep(0.05)
@@ -147,7 +132,7 @@ class PageTest(unittest.TestCase):
         names = {n: self.shot(n) for n in shots}
         text = script.format(**names)
         argv = ([file] if file else []) + (args.split() if args else [])
-        pcrun_shots(program, argv, text, self.folder)
+        support.pcrun(program, argv, text)
         for n, path in names.items():
             self.assertTrue(os.path.exists(path), "pcrun made no " + n)
         self.open(program, file, args, text)
@@ -189,7 +174,7 @@ class PageTest(unittest.TestCase):
                 if program == "lektor" and ending == ".pgm":
                     continue  # a .pgm shot needs a graphics mode
                 path = os.path.join(self.folder, program + ending)
-                pcrun_shots(program, [file], script % path, self.folder)
+                support.pcrun(program, [file], script % path)
                 self.open(program, file, keys=script % path)
                 self.browser.wait_for("pc.shots[%r]" % path, what="the page's " + ending + " shot")
                 got = base64.b64decode(self.browser.evaluate("""(() => {
@@ -219,7 +204,7 @@ class PageTest(unittest.TestCase):
                                  modifiers=modifiers)
 
     def test_typed_keys_reach_the_same_screens(self):
-        pcrun_shots("kalderon", [], "F4 PgUp Enter shot:%s" % self.shot("zoomed"), self.folder)
+        support.pcrun("kalderon", [], "F4 PgUp Enter shot:%s" % self.shot("zoomed"))
         self.open("kalderon")
         self.key("F4")
         self.key("PageUp")
@@ -235,7 +220,7 @@ class PageTest(unittest.TestCase):
         self.browser.wait_for("document.title.includes('640')", what="the wire frame")
 
     def test_held_keys_count_from_their_next_press(self):
-        pcrun_shots("lektor", ["text03.tp"], "Down Down Down shot:%s" % self.shot("three"), self.folder)
+        support.pcrun("lektor", ["text03.tp"], "Down Down Down shot:%s" % self.shot("three"))
         self.open("lektor", file="text03.tp")
         # Repeats of a Down held since before the page had the keyboard: nothing.
         for _ in range(4):
@@ -277,7 +262,7 @@ class PageTest(unittest.TestCase):
         self.browser.command("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def test_key_bar_by_clicks_and_touches(self):
-        pcrun_shots("lektor", ["text03.tp"], "Down Down Enter shot:%s" % self.shot("box"), self.folder)
+        support.pcrun("lektor", ["text03.tp"], "Down Down Enter shot:%s" % self.shot("box"))
         self.browser.command("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
         try:
             self.open("lektor", file="text03.tp")
@@ -290,7 +275,7 @@ class PageTest(unittest.TestCase):
             self.browser.command("Emulation.setTouchEmulationEnabled", enabled=False)
 
         # Shift latched and F4 on kalderon's help screen: the mode list's page for S-F4.
-        pcrun_shots("kalderon", [], "S-F4 shot:%s" % self.shot("shift"), self.folder)
+        support.pcrun("kalderon", [], "S-F4 shot:%s" % self.shot("shift"))
         self.open("kalderon")
         self.click("#keybar [data-latch=shift]")
         self.click("#keybar [data-code=F4]")
@@ -300,7 +285,7 @@ class PageTest(unittest.TestCase):
         return self.browser.evaluate("document.activeElement && document.activeElement.id")
 
     def test_the_keyboard_goes_back_to_the_picture(self):
-        pcrun_shots("lektor", ["text03.tp"], "Down shot:%s" % self.shot("down"), self.folder)
+        support.pcrun("lektor", ["text03.tp"], "Down shot:%s" % self.shot("down"))
         # The page has the focus, as a window in front does (focus events come).
         self.browser.command("Emulation.setFocusEmulationEnabled", enabled=True)
         self.addCleanup(self.browser.command, "Emulation.setFocusEmulationEnabled", enabled=False)
@@ -412,7 +397,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(icon[0], 200)
         links = self.browser.evaluate("[...document.querySelectorAll('#intro nav a')].map(a => a.textContent)")
         self.assertEqual(len(links), 5)
-        pcrun_shots("kalderon", [], "F4 PgUp PgUp PgUp Left Left Up Enter shot:%s" % self.shot("tour"), self.folder)
+        support.pcrun("kalderon", [], "F4 PgUp PgUp PgUp Left Left Up Enter shot:%s" % self.shot("tour"))
         for i, program in enumerate(["kalderon", "meshview", "lektor", "tutormenu", "kalderon"]):
             runs = self.browser.evaluate("pc.runs")
             self.browser.evaluate("document.querySelectorAll('#intro nav a')[%d].click()" % i)
@@ -435,7 +420,7 @@ class PageTest(unittest.TestCase):
     # --- recordings ---
 
     def test_recording_keeps_the_pictures_shown(self):
-        pcrun_shots("kalderon", [], "F4 shot:%s" % self.shot("picture"), self.folder)
+        support.pcrun("kalderon", [], "F4 shot:%s" % self.shot("picture"))
         self.open("kalderon")
         self.browser.wait_for("window.PcGifRecording", what="the recorder")
         self.key("F5", modifiers=2 | 8)  # Ctrl-Shift-F5 starts a recording
@@ -462,11 +447,7 @@ class PageTest(unittest.TestCase):
         })()""", await_promise=True)
         self.assertGreaterEqual(last["count"], 2)
         self.assertEqual((last["width"], last["height"]), (640, 480))
-        with open(self.shot("last"), "wb") as f:
-            f.write(base64.b64decode(last["png"]))
-        with open(self.shot("last"), "rb") as f:
-            self.assertIsNone(self.browser.evaluate("%s(%r, 'canvas')" % (COMPARE, base64.b64encode(f.read()).decode()),
-                                                    await_promise=True))
+        self.assertIsNone(support.compare_base64(self.browser, last["png"]))
 
         # F12: a PNG of the screen, the canvas that equals pcrun's picture.
         self.key("F12")
@@ -477,8 +458,7 @@ class PageTest(unittest.TestCase):
             for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
             return btoa(text);
         })()""", await_promise=True)
-        self.assertIsNone(self.browser.evaluate("%s(%r, 'canvas')" % (COMPARE, png), await_promise=True),
-                          "the F12 picture against the canvas")
+        self.assertIsNone(support.compare_base64(self.browser, png), "the F12 picture against the canvas")
 
     # --- the picture on the page ---
 
@@ -487,8 +467,8 @@ class PageTest(unittest.TestCase):
         at 797 x 598, on a HiDPI screen; a text mode enlarged 1.41 times) the picture shown
         reads as pcrun's reduced by area averaging: a dropped one-pixel stroke would differ
         by more than 127 at its place."""
-        pcrun_shots("kalderon", [], "C-F7 PgUp PgUp Tab shot:%s" % self.shot("big"), self.folder)
-        pcrun_shots("lektor", ["text03.tp"], "shot:%s" % self.shot("text"), self.folder)
+        support.pcrun("kalderon", [], "C-F7 PgUp PgUp Tab shot:%s" % self.shot("big"))
+        support.pcrun("lektor", ["text03.tp"], "shot:%s" % self.shot("text"))
         # The room of a returning visitor, who has hidden the introduction.
         self.open("kalderon")
         self.browser.evaluate("localStorage.setItem('pc.intro', 'hidden')")
@@ -505,7 +485,8 @@ class PageTest(unittest.TestCase):
                 self.browser.wait_for("pc.scriptDone")
                 self.assert_canvas_becomes(self.shot(shot))
                 self.browser.wait_for("document.getElementById('view').width === %d" % size[0])
-                r = self.browser.evaluate("%s(%r)" % (AREA_COMPARE, png_base64(self.shot(shot))), await_promise=True)
+                r = self.browser.evaluate("%s(%r)" % (AREA_COMPARE, support.png_base64(self.shot(shot))),
+                                          await_promise=True)
                 where = "%s at %dx%d (device scale %d)" % (program, width, height, ratio)
                 self.assertEqual((r["width"], r["height"]), size, where)
                 self.assertLess(r["worst"], 100, where)
@@ -516,7 +497,8 @@ class PageTest(unittest.TestCase):
             self.browser.navigate(self.base + "site/index.html?run=kalderon&scale=integer&keys=" +
                                   urllib.parse.quote("C-F7 PgUp PgUp Tab"))
             self.browser.wait_for("pc.scriptDone && document.getElementById('view').width === 1024")
-            r = self.browser.evaluate("%s(%r)" % (AREA_COMPARE, png_base64(self.shot("big"))), await_promise=True)
+            r = self.browser.evaluate("%s(%r)" % (AREA_COMPARE, support.png_base64(self.shot("big"))),
+                                      await_promise=True)
             self.assertEqual(r["worst"], 0)
             self.browser.navigate(self.base + "site/index.html?run=kalderon&scale=wide")
             self.browser.wait_for("document.getElementById('status').textContent.includes('?scale=wide')")
@@ -526,7 +508,7 @@ class PageTest(unittest.TestCase):
     # --- the DOS folder, the end ---
 
     def test_dropped_file_opens_in_meshview(self):
-        with open(os.path.join(NATIVE_BIN, "pyramid.asc"), "rb") as f:
+        with open(os.path.join(support.NATIVE_BIN, "pyramid.asc"), "rb") as f:
             mesh = base64.b64encode(f.read()).decode()
         self.open("lektor", file="text01.tp")
         self.browser.evaluate("""(() => {
@@ -560,7 +542,7 @@ class PageTest(unittest.TestCase):
 
     def test_own_files_last_and_arrive_in_the_dos_form(self):
         self.addCleanup(self.browser.evaluate, "indexedDB.deleteDatabase('pc-page'), 0")
-        with open(os.path.join(NATIVE_BIN, "pyramid.asc"), "rb") as f:
+        with open(os.path.join(support.NATIVE_BIN, "pyramid.asc"), "rb") as f:
             mesh = f.read()
         polish = "Zażółć gęślą jaźń\nŁódź\n".encode()
         binary = bytes(range(256)) + b"\n\r\n"
@@ -582,7 +564,7 @@ class PageTest(unittest.TestCase):
 
         # After a reload: kept, listed with Remove; the mesh with Mac line ends draws as pcrun's.
         script = "frame:41 shot:%s poll:1 Esc" % self.shot("mesh")
-        pcrun_shots("meshview", ["pyramid.asc"], script, self.folder)
+        support.pcrun("meshview", ["pyramid.asc"], script)
         self.open("meshview", file="mac.asc", keys=script)
         self.browser.wait_for("pc.shots[%r]" % self.shot("mesh"), what="the mesh's shot")
         self.assert_same(self.shot("mesh"), self.shot("mesh"))
@@ -703,7 +685,7 @@ class PageTest(unittest.TestCase):
                                  downloadThroughput=-1, uploadThroughput=-1)
             self.browser.command("Network.setBypassServiceWorker", bypass=False)
             self.browser.command("Network.disable")
-        self.browser.navigate("file://" + os.path.join(SITE, "index.html"))
+        self.browser.navigate("file://" + os.path.join(support.SITE, "index.html"))
         self.browser.wait_for("document.getElementById('status').textContent.includes('served over http')")
         self.assertIn("./run web", self.status())
         self.assertIn("python3 -m http.server", self.status())
@@ -715,4 +697,4 @@ class PageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(support.run(__doc__, sys.modules[__name__]))
+    sys.exit(support.run(__doc__))

@@ -16,7 +16,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import page_support as support  # noqa: E402
 
-SITE = NATIVE_BIN = None
 CODEPAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pc", "model", "codepage.tsv")
 
 # Keys as DevTools types them: (code, key, text).
@@ -48,7 +47,7 @@ class TextLayerTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.base = cdp.serve(os.path.dirname(os.path.abspath(SITE)))
+        cls.server, cls.base = cdp.serve(os.path.dirname(os.path.abspath(support.SITE)))
         cls.browser = cdp.Browser()
         cls.browser.command("Accessibility.enable")
 
@@ -69,9 +68,9 @@ class TextLayerTest(unittest.TestCase):
             return names[name]
 
         text = script.format_map(type("Shots", (dict,), {"__missing__": lambda _, k: path(k)})())
-        r = subprocess.run([os.path.join(NATIVE_BIN, "pcrun"), "--display", "none", "--timeout", "30",
+        r = subprocess.run([os.path.join(support.NATIVE_BIN, "pcrun"), "--display", "none", "--timeout", "30",
                             "--keys", text, "--", program] + args,
-                           cwd=NATIVE_BIN, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+                           cwd=support.NATIVE_BIN, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
         self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
         out = {}
         for name, p in names.items():
@@ -301,4 +300,4 @@ class TextLayerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(support.run(__doc__, sys.modules[__name__]))
+    sys.exit(support.run(__doc__))

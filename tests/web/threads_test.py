@@ -15,7 +15,6 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import page_support as support  # noqa: E402
-import page_test  # noqa: E402
 
 # Every mode of the explorer's table, chosen in turn over the picture before (F1 .. F10,
 # Shift and Ctrl with them), each picture drawn to its end.
@@ -26,7 +25,7 @@ MODE_KEYS = (["F%d" % n for n in range(1, 11)] + ["S-F%d" % n for n in range(1, 
 class ThreadsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        folder = os.path.dirname(os.path.abspath(page_test.SITE))
+        folder = os.path.dirname(os.path.abspath(support.SITE))
         cls.isolated, cls.isolated_base = cdp.serve(folder, isolated=True)
         cls.plain, cls.plain_base = cdp.serve(folder)
         cls.browser = cdp.Browser(timeout=60)
@@ -47,7 +46,7 @@ class ThreadsTest(unittest.TestCase):
         return sorted({urllib.parse.urlparse(n).path.rsplit("/", 1)[-1] for n in names
                        if n.split("?")[0].endswith(".js") and "/site/" in n} -
                       {"page_api.js", "pc_version.js", "gifenc.esm.js"} -
-                      {n for n in os.listdir(page_test.SITE) if n.startswith(("page_", "pc_"))})
+                      {n for n in os.listdir(support.SITE) if n.startswith(("page_", "pc_"))})
 
     def test_threaded_module_only_for_kalderon_where_isolated(self):
         cases = [
@@ -74,7 +73,7 @@ class ThreadsTest(unittest.TestCase):
         pcrun's, drawn with `threads` - 1 workers running."""
         folder = support.temp_folder(self, "pc-web-threads-")
         shot = os.path.join(folder, "helpers.png")
-        page_test.pcrun_shots("kalderon", [], "F4 F3 shot:%s Esc" % shot, folder)
+        support.pcrun("kalderon", [], "F4 F3 shot:%s Esc" % shot)
         self.open(base, {"run": "kalderon", "threads": str(threads), "keys": "F4"})
         self.assertTrue(self.browser.evaluate("crossOriginIsolated"))
         self.browser.wait_for("pc.scriptDone", what="the script's end")
@@ -88,8 +87,7 @@ class ThreadsTest(unittest.TestCase):
         deadline = time.monotonic() + 30
         difference = None
         while time.monotonic() < deadline:
-            difference = self.browser.evaluate("%s(%r, 'canvas')" % (page_test.COMPARE, page_test.png_base64(shot)),
-                                               await_promise=True)
+            difference = support.compare(self.browser, shot)
             if difference is None:
                 break
             time.sleep(0.05)
@@ -100,7 +98,7 @@ class ThreadsTest(unittest.TestCase):
 
     def test_helpers_draw_where_the_service_worker_isolates_the_page(self):
         # Served plainly: the page's own worker makes it isolated from the second load on.
-        server, base = cdp.serve(os.path.dirname(os.path.abspath(page_test.SITE)))
+        server, base = cdp.serve(os.path.dirname(os.path.abspath(support.SITE)))
         try:
             self.open(base, {"run": "kalderon"})
             self.browser.wait_for("navigator.serviceWorker.controller", timeout=30, what="the service worker")
@@ -112,7 +110,7 @@ class ThreadsTest(unittest.TestCase):
         folder = support.temp_folder(self, "pc-web-threads-")
         shots = [os.path.join(folder, "mode%02d.png" % i) for i in range(len(MODE_KEYS))]
         script = " ".join("%s shot:%s" % (key, shot) for key, shot in zip(MODE_KEYS, shots)) + " Esc"
-        page_test.pcrun_shots("kalderon", [], script, folder)
+        support.pcrun("kalderon", [], script)
         for shot in shots:
             self.assertTrue(os.path.exists(shot), "pcrun made no " + shot)
         for threads in (1, 2, 8):
@@ -123,10 +121,9 @@ class ThreadsTest(unittest.TestCase):
                 want = ["kalderon_threads.js", "kalderon_threads.worker.js"] if threads > 1 else ["kalderon.js"]
                 self.assertEqual(self.modules(), want)
                 for i, shot in enumerate(shots):
-                    difference = self.browser.evaluate("%s(%r, %r)" % (page_test.COMPARE, page_test.png_base64(shot), shot),
-                                                       await_promise=True)
+                    difference = support.compare(self.browser, shot, shot)
                     self.assertIsNone(difference, "mode row %d (%s), %d threads" % (i, MODE_KEYS[i], threads))
 
 
 if __name__ == "__main__":
-    sys.exit(support.run(__doc__, page_test))
+    sys.exit(support.run(__doc__))
