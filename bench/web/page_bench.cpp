@@ -4,52 +4,24 @@
 
 #include <cstdint>
 
+#include "bench/kalderon_view.h"
 #include "explorer/engine/count_rows.h"
 #include "explorer/engine/draw_mandelbrot.h"
 #include "explorer/engine/engine_tuning.h"
 #include "explorer/view_state.h"
-#include "pc/bios.h"
-#include "pc/model/machine.h"
-#include "pc/registers.h"
 
 namespace {
 
-struct View {
-    double xmin, xmax, ymin, ymax;
-};
+using benchview::Screen;
+using benchview::View;
+
 constexpr View kViews[] = {{-2.0, 1.0, -1.5, 1.5}, {-0.7487, -0.7467, 0.0997, 0.1012}};  // full set, boundary
 constexpr int kLimit = 150;
 
-int32_t fixed(double v) { return static_cast<int32_t>(v * 536870912.0); }
-
-struct Screen {
-    uint16_t mode_ax, width, height, access_method, colors;
-};
 constexpr Screen kScreens[] = {{0x0012, 640, 480, 2, 16}, {0x0037, 1024, 768, 1, 16}};  // planar, BIOS
 
 // The screen (mode 12h unless asked) and the view, as the explorer sets them up.
-void prepare(int view, int screen = 0) {
-    static pc::Machine* m = [] {
-        pc::Machine* made = pc::create_private_machine();
-        pc::attach_machine(made);
-        return made;
-    }();
-    (void)m;
-    const View& v = kViews[view];
-    const Screen& s = kScreens[screen];
-    pc::Registers r;
-    r.ax = s.mode_ax;
-    pc::int10(r);
-    kalderon::screen_width = s.width;
-    kalderon::screen_height = s.height;
-    kalderon::access_method = s.access_method;
-    kalderon::color_count = s.colors;
-    kalderon::iteration_limit = kLimit;
-    const int32_t x_step = (fixed(v.xmax) - fixed(v.xmin)) / (s.width - 1);
-    const int32_t y_step = (fixed(v.ymax) - fixed(v.ymin)) / (s.height - 1);
-    for (int i = 0; i < s.width; ++i) kalderon::column_x[i] = fixed(v.xmin) + i * (x_step < 1 ? 1 : x_step);
-    for (int j = 0; j < s.height; ++j) kalderon::row_y[j] = fixed(v.ymax) - j * (y_step < 1 ? 1 : y_step);
-}
+void prepare(int view, int screen = 0) { benchview::prepare(kScreens[screen], kViews[view], kLimit); }
 
 uint16_t counts[640 * 480];
 uint16_t plain_counts[640 * 480];
