@@ -19,16 +19,23 @@ const programs = new Map();  // name -> promise of {factory, wasm}, kept once lo
 let progress = () => {};     // tells a run waiting for its module the bytes so far
 let notice = "";             // what the page said at the run's start, said again once loaded
 
-// Fetches `file` whole, telling the bytes so far; throws with the file and the reason.
-// The file is asked for as this build's (moduleUrl).
-async function fetchBytes(file) {
+// The response to a fetch of `file` at `url`; throws with the file and the reason when the
+// server cannot be reached or does not give it.
+export async function fetchOk(file, url = file) {
     let r;
     try {
-        r = await fetch(moduleUrl(file));
+        r = await fetch(url);
     } catch (e) {
         throw new Error(file + " could not be fetched: " + (e.message || e));
     }
     if (!r.ok) throw new Error(file + " could not be fetched: " + r.status + " " + r.statusText);
+    return r;
+}
+
+// Fetches `file` whole, telling the bytes so far; throws with the file and the reason.
+// The file is asked for as this build's (moduleUrl).
+async function fetchBytes(file) {
+    const r = await fetchOk(file, moduleUrl(file));
     const total = Number(r.headers.get("Content-Length")) || 0;
     const reader = r.body.getReader();
     const parts = [];
@@ -52,11 +59,10 @@ async function fetchBytes(file) {
 // Why a script at `url` did not load: its status, or that the server cannot be reached.
 async function whyNotLoaded(file, url) {
     try {
-        const r = await fetch(url);
-        if (!r.ok) return file + " could not be fetched: " + r.status + " " + r.statusText;
+        await fetchOk(file, url);
         return file + " does not run as a script";
     } catch (e) {
-        return file + " could not be fetched: " + (e.message || e);
+        return e.message;
     }
 }
 
@@ -103,6 +109,17 @@ export function callWithStrings(mod, fn, strings, ...rest) {
         return mod[fn](...pointers, ...rest);
     } finally {
         pointers.forEach(p => mod._free(p));
+    }
+}
+
+// Calls `use` with the address of a copy of `bytes` in the instance's memory.
+export function withBytes(mod, bytes, use) {
+    const at = mod._malloc(Math.max(bytes.length, 1));
+    try {
+        mod.HEAPU8.set(bytes, at);
+        return use(at);
+    } finally {
+        mod._free(at);
     }
 }
 
