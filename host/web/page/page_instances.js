@@ -11,7 +11,7 @@ import { linkInputs } from "./page_link.js";
 import { clearPicture, drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
-import { instances, pc, timing } from "./page_state.js";
+import { current, instances, pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
 import { moduleOf, setThreads } from "./page_threads.js";
 
@@ -122,9 +122,6 @@ export function withBytes(mod, bytes, use) {
         mod._free(at);
     }
 }
-
-// The run's token is still the page's.
-function current(mod) { return mod.pcRun === pc.runs; }
 
 // Runs one program in a fresh instance; resolves with its exit code, its machine at the end
 // and, for the first program, why it ended ({failed} when it could not be started).
