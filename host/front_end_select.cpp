@@ -21,21 +21,19 @@
 #include "host/front_ends.h"
 #include "host/last_screen.h"
 #include "host/locale_text.h"
+#include "host/say_as.h"
 #include "pc/model/display.h"
 #include "pc/model/front_end.h"
-#include "pc/model/quoted_text.h"
 
 namespace pc {
 namespace {
-
-using pc::quoted_text;
 
 const host::FrontEnd* g_opened = nullptr;
 
 void say(Machine& m, const std::string& text) {
     char name[kProgramNameSize];
     program_name(m, name);
-    std::fprintf(stderr, "%s: %s\n", quoted_text(name[0] != '\0' ? name : "pc").c_str(), quoted_text(text).c_str());
+    host::say_as(name[0] != '\0' ? name : "pc", text);
 }
 
 const host::FrontEnd* named(const std::string& name) {
@@ -113,7 +111,7 @@ const host::FrontEnd& choose(Machine& m, const char* wanted) {
             // The page is named only where it can be: in the page.
             if (f.kind != DisplayKind::page || f.available()) names += std::string(", ") + f.name;
         }
-        say(m, "unknown display \"" + quoted_text(want) + "\" (auto" + names + "); choosing one");
+        say(m, "unknown display \"" + want + "\" (auto" + names + "); choosing one");
     }
     return asked != nullptr ? asked_for(m, *asked) : first_available(m);
 }

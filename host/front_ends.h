@@ -11,6 +11,12 @@
 
 namespace host {
 
+// The longest a window or a terminal waits for the machine's lock. A program stopped or stuck
+// while it holds the lock must not freeze the front end: it keeps its last picture, takes its
+// events (the close button, Ctrl-C three times) and keeps the keys typed meanwhile until the
+// lock is free.
+inline constexpr int kLockWaitMs = 20;
+
 struct FrontEnd {
     const char* name;  // as PC_DISPLAY and pcrun's --display name it
     pc::DisplayKind kind;

@@ -21,6 +21,13 @@ bool unset(const char* name) {
 
 }  // namespace
 
+bool no_locale_named() { return unset("LC_ALL") && unset("LC_CTYPE") && unset("LANG"); }
+
+bool ctype_is_utf8() {
+    const char* set = nl_langinfo(CODESET);
+    return set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+}
+
 std::string in_locale_encoding(const std::string& utf8) {
     std::string out;
     const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
@@ -45,17 +52,11 @@ std::string in_locale_encoding(const std::string& utf8) {
 }
 
 std::string in_users_locale(const std::string& utf8) {
-    if (unset("LC_ALL") && unset("LC_CTYPE") && unset("LANG")) return utf8;
+    if (no_locale_named()) return utf8;
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current != nullptr ? current : "C";
     std::setlocale(LC_CTYPE, "");  // a locale that is not installed leaves "C": ASCII
-    const char* set = nl_langinfo(CODESET);
-    std::string out;
-    if (set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0)) {
-        out = utf8;
-    } else {
-        out = in_locale_encoding(utf8);
-    }
+    const std::string out = ctype_is_utf8() ? utf8 : in_locale_encoding(utf8);
     std::setlocale(LC_CTYPE, saved.c_str());
     return out;
 }

@@ -11,6 +11,11 @@ namespace host {
 
 std::string in_users_locale(const std::string& utf8);
 
+// No locale is named: LC_ALL, LC_CTYPE and LANG are all unset or empty.
+bool no_locale_named();
+// The character set of the LC_CTYPE locale now set is UTF-8.
+bool ctype_is_utf8();
+
 // `utf8` in the encoding of the LC_CTYPE locale now set: each character the encoding lacks as
 // its ASCII stand-in (host::ascii_character), a byte that is not UTF-8 as '?'.
 std::string in_locale_encoding(const std::string& utf8);

@@ -82,4 +82,33 @@ void ComparedSymbols::convert(const uint8_t* indices, int width, int height, con
     }
 }
 
+bool symbol_covers(char32_t ch, double x, double y) {
+    if (ch == U' ') return false;
+    if (ch >= 0x2800 && ch <= 0x28FF) {
+        const int dy = std::min(static_cast<int>(y * 4), 3), dx = x >= 0.5 ? 1 : 0;
+        return ((ch - 0x2800) >> host::kBrailleBit[dy][dx]) & 1;
+    }
+    if (ch == U'\u2588') return true;
+    if (ch == U'\u2580') return y < 0.5;
+    if (ch == U'\u2590') return x >= 0.5;
+    if (ch >= 0x2581 && ch <= 0x2587) return y >= 1.0 - (ch - 0x2580) / 8.0;  // lower eighths
+    if (ch >= 0x2589 && ch <= 0x258F) return x < (0x2590 - ch) / 8.0;          // left eighths
+    if (ch == U'\u2594') return y < 1.0 / 8;
+    if (ch == U'\u2595') return x >= 7.0 / 8;
+    // Quadrants: bit 0 upper left, 1 upper right, 2 lower left, 3 lower right.
+    static constexpr uint8_t kQuadrants[] = {0x4, 0x8, 0x1, 0xD, 0x9, 0x7, 0xB, 0x2, 0x6, 0xE};
+    const int q = (y >= 0.5 ? 2 : 0) + (x >= 0.5 ? 1 : 0);
+    if (ch >= 0x2596 && ch <= 0x259F) return (kQuadrants[ch - 0x2596] >> q) & 1;
+    if (ch >= 0x1FB00 && ch <= 0x1FB3B) {
+        // Sextants in order of their six bits (upper left first), leaving out the patterns
+        // that are characters of their own: none, all, the left half and the right half.
+        int n = static_cast<int>(ch - 0x1FB00) + 1;
+        if (n >= 21) ++n;
+        if (n >= 42) ++n;
+        const int bit = (y < 1.0 / 3 ? 0 : y < 2.0 / 3 ? 2 : 4) + (x >= 0.5 ? 1 : 0);
+        return (n >> bit) & 1;
+    }
+    return false;
+}
+
 }  // namespace bench

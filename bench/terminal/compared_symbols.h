@@ -36,4 +36,9 @@ private:
     std::vector<uint8_t> rgba_;
 };
 
+// Whether the point (x, y) of a cell, both in [0, 1) from the top left, is in the foreground
+// of symbol `ch` (space, the half, quadrant, eighth and sextant blocks, the dots of a Braille
+// pattern); false for any other character.
+bool symbol_covers(char32_t ch, double x, double y);
+
 }  // namespace bench

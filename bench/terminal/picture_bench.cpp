@@ -219,7 +219,7 @@ void BM_Quality(benchmark::State& state, bench::SymbolSet set, int columns, int 
                                                            static_cast<size_t>(x)]
                                     : i != 0;
                         if (is_line) line.insert(want);
-                        const bool front = host::symbol_covers(c.ch, (x - x0 + 0.5) / (x1 - x0), (y - y0 + 0.5) / (y1 - y0));
+                        const bool front = bench::symbol_covers(c.ch, (x - x0 + 0.5) / (x1 - x0), (y - y0 + 0.5) / (y1 - y0));
                         const uint32_t got = front ? c.fg : c.bg;
                         for (int k = 0; k < 24; k += 8) {
                             error_sum += std::abs(static_cast<int>((want >> k) & 255) - static_cast<int>((got >> k) & 255));
@@ -288,7 +288,7 @@ void BM_LineDots(benchmark::State& state, bench::SymbolSet set, int columns, int
                                     if (i != 0) line = true, line_colour = rgb(p.palette, i);
                                 }
                             }
-                            const bool front = host::symbol_covers(c.ch, (dx + 0.5) / 2, (dy + 0.5) / 4);
+                            const bool front = bench::symbol_covers(c.ch, (dx + 0.5) / 2, (dy + 0.5) / 4);
                             const uint32_t shown = front ? c.fg : c.bg;
                             const bool lit = shown != 0;
                             line_dots += line;

@@ -7,8 +7,6 @@ namespace host {
 
 SymbolPicture::SymbolPicture(SymbolSet set) : set_(set) {}
 
-SymbolPicture::~SymbolPicture() = default;
-
 namespace {
 
 // Whether a picture is lines on a plain surface (meshview's wire frame): at most four
@@ -47,13 +45,6 @@ void SymbolPicture::convert(const uint8_t* indices, int width, int height,
         }
     }
 }
-
-namespace {
-
-// The bit of the dot in column dx (0, 1) and row dy (0-3) of a Braille pattern, from U+2800.
-constexpr int kBrailleBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
-
-}  // namespace
 
 bool braille_cell(const uint8_t* indices, int width, int x0, int x1, int y0, int y1,
                   const uint8_t palette[256][3], SymbolCell* out) {
@@ -104,35 +95,6 @@ bool braille_cell(const uint8_t* indices, int width, int x0, int x1, int y0, int
     out->fg = rgb(line);
     out->bg = rgb(surface);
     return true;
-}
-
-bool symbol_covers(char32_t ch, double x, double y) {
-    if (ch == U' ') return false;
-    if (ch >= 0x2800 && ch <= 0x28FF) {
-        const int dy = std::min(static_cast<int>(y * 4), 3), dx = x >= 0.5 ? 1 : 0;
-        return ((ch - 0x2800) >> kBrailleBit[dy][dx]) & 1;
-    }
-    if (ch == U'\u2588') return true;
-    if (ch == U'\u2580') return y < 0.5;
-    if (ch == U'\u2590') return x >= 0.5;
-    if (ch >= 0x2581 && ch <= 0x2587) return y >= 1.0 - (ch - 0x2580) / 8.0;  // lower eighths
-    if (ch >= 0x2589 && ch <= 0x258F) return x < (0x2590 - ch) / 8.0;          // left eighths
-    if (ch == U'\u2594') return y < 1.0 / 8;
-    if (ch == U'\u2595') return x >= 7.0 / 8;
-    // Quadrants: bit 0 upper left, 1 upper right, 2 lower left, 3 lower right.
-    static constexpr uint8_t kQuadrants[] = {0x4, 0x8, 0x1, 0xD, 0x9, 0x7, 0xB, 0x2, 0x6, 0xE};
-    const int q = (y >= 0.5 ? 2 : 0) + (x >= 0.5 ? 1 : 0);
-    if (ch >= 0x2596 && ch <= 0x259F) return (kQuadrants[ch - 0x2596] >> q) & 1;
-    if (ch >= 0x1FB00 && ch <= 0x1FB3B) {
-        // Sextants in order of their six bits (upper left first), leaving out the patterns
-        // that are characters of their own: none, all, the left half and the right half.
-        int n = static_cast<int>(ch - 0x1FB00) + 1;
-        if (n >= 21) ++n;
-        if (n >= 42) ++n;
-        const int bit = (y < 1.0 / 3 ? 0 : y < 2.0 / 3 ? 2 : 4) + (x >= 0.5 ? 1 : 0);
-        return (n >> bit) & 1;
-    }
-    return false;
 }
 
 }  // namespace host

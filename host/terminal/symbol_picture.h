@@ -27,9 +27,6 @@ enum class SymbolSet {
 class SymbolPicture {
 public:
     explicit SymbolPicture(SymbolSet set);
-    ~SymbolPicture();
-    SymbolPicture(const SymbolPicture&) = delete;
-    SymbolPicture& operator=(const SymbolPicture&) = delete;
 
     void convert(const uint8_t* indices, int width, int height, const uint8_t palette[256][3],
                  const PictureLayout& layout, std::vector<SymbolCell>& out);
@@ -47,9 +44,7 @@ private:
 bool braille_cell(const uint8_t* indices, int width, int x0, int x1, int y0, int y1,
                   const uint8_t palette[256][3], SymbolCell* out);
 
-// Whether the point (x, y) of a cell, both in [0, 1) from the top left, is in the foreground
-// of symbol `ch` (space, the half, quadrant, eighth and sextant blocks, the dots of a Braille
-// pattern); false for any other character.
-bool symbol_covers(char32_t ch, double x, double y);
+// The bit of the dot in column dx (0, 1) and row dy (0-3) of a Braille pattern, from U+2800.
+inline constexpr int kBrailleBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
 
 }  // namespace host

@@ -1,5 +1,4 @@
 // What the terminal can show: its colours, its character set, and whether it draws pixels.
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/locale_text.h"
 #include "host/terminal/terminal_answers.h"
 #include "host/terminal/terminal_state.h"
 
@@ -137,26 +137,15 @@ bool choose_ctype(Terminal& t) {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     t.saved_ctype = current ? current : "C";
     std::setlocale(LC_CTYPE, "");
-    auto is_utf8 = [] {
-        const char* set = nl_langinfo(CODESET);
-        return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
-    };
-    if (is_utf8()) return true;
-    auto unset = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v == nullptr || v[0] == '\0';
-    };
-    if (unset("LC_ALL") && unset("LC_CTYPE") && unset("LANG")) {
-        if (std::setlocale(LC_CTYPE, "C.UTF-8") && is_utf8()) return true;
+    if (host::ctype_is_utf8()) return true;
+    if (host::no_locale_named()) {
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") && host::ctype_is_utf8()) return true;
     }
     return false;
 }
 
 void choose_pictures(Terminal& t) {
-    t.pictures = Pictures::symbols;
     t.cell_width = t.cell_height = 0;
-    t.answers = TerminalAnswers{};
-    t.answers_until = {};
     if (!parse_scale_mode(std::getenv("PC_SCALE"), &t.scale)) t.scale = ScaleMode::sharp;
     const char* asked = std::getenv("PC_TERMINAL_GRAPHICS");
     t.graphics_choice = asked != nullptr ? asked : "auto";

@@ -22,7 +22,6 @@ namespace host {
 namespace {
 
 constexpr int kTickMs = 10;  // input and screen checks
-constexpr int kLockWaitMs = 20;  // the longest wait for the machine's lock
 constexpr auto kSymbolInterval = std::chrono::milliseconds(50);
 constexpr auto kPixelInterval = std::chrono::milliseconds(33);
 constexpr int kNoteProcessesTicks = 25;
@@ -123,9 +122,6 @@ void open_plain(Terminal& t) {
     t.enter_screen.clear();
     t.hide_cursor.clear();
     t.show_cursor.clear();
-    t.pictures = Pictures::symbols;
-    t.answers = TerminalAnswers{};
-    t.answers_until = {};
 }
 
 // ncurses on a terminal that can address its cursor; false when it cannot start.
@@ -186,6 +182,10 @@ bool open_terminal(pc::Machine& m) {
     t.output_ok = true;
     t.symbols.reset();
     t.pixel_columns = t.pixel_rows = 0;
+    // Symbols, and nothing heard from the terminal, until it is asked what it shows.
+    t.pictures = Pictures::symbols;
+    t.answers = TerminalAnswers{};
+    t.answers_until = {};
     if (!t.plain) choose_pictures(t);
     if (t.snapshot == nullptr) t.snapshot = new pc::Screen;
     pc::take_snapshot(m, *t.snapshot);
@@ -207,33 +207,28 @@ void close_terminal(pc::Machine&) {
     if (t.plain) {
         // The last screen is written as it stands, in place of the printout at the end.
         if (!terminal_was_restored() && t.output_ok) update_plain(t, true);
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &t.saved);
-        disarm_terminal_restore();
-        std::setlocale(LC_CTYPE, t.saved_ctype.c_str());
-        t.m = nullptr;
-        g_open = false;
-        return;
-    }
-    if (!terminal_was_restored()) {
-        if (t.showing == Showing::picture) clear_pixels(t);
-        // The screen mode is left from an empty screen, the cursor at its top: a terminal
-        // that was resized meanwhile (tmux) fits that screen to the shell's size again, and
-        // with the cursor at the bottom, where ncurses puts it, it would keep the screen's
-        // upper rows and bring them back into the shell's screen. The shell gets its cursor
-        // back whatever the program left, and its keypad. ncurses' endwin is left out: it
-        // would move the cursor to the last row of the shell's screen, erase it and leave the
-        // screen mode a second time, so that the prompt lands at the bottom.
-        const std::string leave = capability("rmcup");
-        if (!leave.empty()) {
-            write_all(t, "\x1b[0m\x1b[H\x1b[2J" + capability("cnorm") + capability("rmkx") + leave);
-        } else {
-            // Without a screen of its own the shell's lines follow below the program's.
-            curs_set(1);
-            endwin();
+    } else {
+        if (!terminal_was_restored()) {
+            if (t.showing == Showing::picture) clear_pixels(t);
+            // The screen mode is left from an empty screen, the cursor at its top: a terminal
+            // that was resized meanwhile (tmux) fits that screen to the shell's size again, and
+            // with the cursor at the bottom, where ncurses puts it, it would keep the screen's
+            // upper rows and bring them back into the shell's screen. The shell gets its cursor
+            // back whatever the program left, and its keypad. ncurses' endwin is left out: it
+            // would move the cursor to the last row of the shell's screen, erase it and leave the
+            // screen mode a second time, so that the prompt lands at the bottom.
+            const std::string leave = capability("rmcup");
+            if (!leave.empty()) {
+                write_all(t, "\x1b[0m\x1b[H\x1b[2J" + capability("cnorm") + capability("rmkx") + leave);
+            } else {
+                // Without a screen of its own the shell's lines follow below the program's.
+                curs_set(1);
+                endwin();
+            }
         }
+        delscreen(t.screen);
+        t.screen = nullptr;
     }
-    delscreen(t.screen);
-    t.screen = nullptr;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &t.saved);
     disarm_terminal_restore();
     std::setlocale(LC_CTYPE, t.saved_ctype.c_str());

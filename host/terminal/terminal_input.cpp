@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "host/front_ends.h"
 #include "host/terminal/terminal_state.h"
 #include "pc/model/keys.h"
 
@@ -18,7 +19,6 @@ constexpr size_t kMaxQueuedKeys = 64;  // typed ahead while the BIOS buffer is f
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr auto kWayOutWithin = std::chrono::seconds(1);
-constexpr int kLockWaitMs = 20;
 
 // Notes a Ctrl-C; true for the third within a second.
 bool third_break(Terminal& t, Clock::time_point now) {
@@ -72,8 +72,7 @@ void read_keys(Terminal& t, int timeout_ms) {
     }
     // Keys wait in the queue while a program stopped or stuck holds the lock.
     if (!t.queued.empty()) {
-        const std::vector<uint16_t> queued(t.queued.begin(), t.queued.end());
-        const int taken = pc::push_keys_within(*t.m, queued.data(), static_cast<int>(queued.size()), kLockWaitMs);
+        const int taken = pc::push_keys_within(*t.m, t.queued.data(), static_cast<int>(t.queued.size()), kLockWaitMs);
         if (taken > 0) t.queued.erase(t.queued.begin(), t.queued.begin() + taken);
     }
     if (suspend) suspend_machine(t);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/front_ends.h"
 #include "host/locale_text.h"
 #include "host/screen_news.h"
 #include "host/screen_text.h"
@@ -20,7 +21,6 @@ namespace {
 // A screen is written once nothing changed for this long, or at the latest after kLongest.
 constexpr auto kSettle = std::chrono::milliseconds(120);
 constexpr auto kLongest = std::chrono::milliseconds(600);
-constexpr int kLockWaitMs = 20;
 
 // UTF-8 in the locale's character set: characters it lacks as their nearest ASCII ones.
 std::string in_locale(const Terminal& t, const std::string& utf8) { return t.utf8 ? utf8 : in_locale_encoding(utf8); }

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -69,7 +68,7 @@ struct Terminal {
     // keys
     std::vector<uint8_t> pending;
     Clock::time_point last_byte{};
-    std::deque<uint16_t> queued;
+    std::vector<uint16_t> queued;
     bool input_open = true;
     Clock::time_point breaks[3] = {};  // the last three Ctrl-C, for the way out
     Clock::time_point quit_at{};       // when they ended the machine

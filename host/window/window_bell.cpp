@@ -4,12 +4,11 @@
 #include <dlfcn.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "pc/model/quoted_text.h"
+#include "host/say_as.h"
 
 namespace host {
 namespace {
@@ -25,7 +24,6 @@ SDL_AudioDeviceID g_device = 0;
 int g_rate = 0;
 int16_t g_samples[kMaxRate * kBeepMs / 1000];
 int g_sample_count = 0;
-std::string g_program = "pc";  // the name the messages go under
 
 // The sound library under SDL on Linux prints its failures to standard error, eight lines
 // on a machine without a sound card. Its handler is set to a silent one before SDL loads it
@@ -47,14 +45,12 @@ bool verbose() {
     return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
 }
 
-void say_no_sound(const char* why) {
-    std::fprintf(stderr, "%s: no sound: %s\n", pc::quoted_text(g_program).c_str(), pc::quoted_text(why).c_str());
-}
+void say_no_sound(const std::string& program, const char* why) { say_as(program, std::string("no sound: ") + why); }
 
-bool open_audio() {
+bool open_audio(const std::string& program) {
     silence_sound_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (verbose()) say_no_sound(SDL_GetError());
+        if (verbose()) say_no_sound(program, SDL_GetError());
         return false;
     }
     SDL_AudioSpec want{};
@@ -65,7 +61,7 @@ bool open_audio() {
     SDL_AudioSpec have{};
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (g_device == 0 || have.freq <= 0 || have.freq > kMaxRate) {
-        if (verbose()) say_no_sound(g_device == 0 ? SDL_GetError() : "the device's rate is unusable");
+        if (verbose()) say_no_sound(program, g_device == 0 ? SDL_GetError() : "the device's rate is unusable");
         if (g_device != 0) SDL_CloseAudioDevice(g_device);
         g_device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -84,10 +80,8 @@ bool open_audio() {
 
 }  // namespace
 
-void name_bell_messages(const std::string& program) { g_program = program; }
-
-void ring_bell() {
-    if (g_state == Audio::unopened) g_state = open_audio() ? Audio::open : Audio::unavailable;
+void ring_bell(const std::string& program) {
+    if (g_state == Audio::unopened) g_state = open_audio(program) ? Audio::open : Audio::unavailable;
     if (g_state != Audio::open) return;
     // Bells in a burst sound as one beep: none is added while more than half of one is
     // still to play (the queue counts bytes, two a sample).

@@ -5,11 +5,9 @@
 
 namespace host {
 
-// The program whose name the bell's messages (PC_VERBOSE) go under.
-void name_bell_messages(const std::string& program);
-// Plays one short square-wave beep. The audio device is opened with the first beep; when it
+// Plays one short square-wave beep (PC_VERBOSE: why there is no sound is said under `program`). The audio device is opened with the first beep; when it
 // cannot be opened no beep ever sounds and nothing is reported.
-void ring_bell();
+void ring_bell(const std::string& program);
 // Closes the audio device (called from the thread that rang the bell).
 void close_bell();
 

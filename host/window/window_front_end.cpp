@@ -15,16 +15,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/front_ends.h"
+#include "host/say_as.h"
 #include "host/screen_text.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_bell.h"
@@ -40,7 +39,6 @@
 #include "host/window/window_x11_title.h"
 #include "pc/os/clock.h"
 #include "pc/model/display.h"
-#include "pc/model/quoted_text.h"
 #include "pc/model/render.h"
 
 namespace host {
@@ -53,10 +51,6 @@ constexpr int kCursorBlinkMs = 267;
 // How long the title tells where a screenshot went.
 constexpr auto kNoticeTime = std::chrono::seconds(3);
 constexpr size_t kMaxFolder = 4096;
-// The longest wait for the machine's lock. A program stopped or stuck while it holds the lock
-// must not freeze the window: it keeps its last picture, takes its events (the close button)
-// and keeps the keys typed meanwhile until the lock is free.
-constexpr int kLockWaitMs = 20;
 
 struct Window {
     pc::Machine* m = nullptr;
@@ -95,7 +89,7 @@ struct Window {
     HeldKeys held;
     uint32_t bells_seen = 0;
     bool bells_known = false;  // bells_seen is the count of a snapshot taken
-    std::deque<uint16_t> queued;  // keys waiting for the lock
+    std::vector<uint16_t> queued;  // keys waiting for the lock
     // After a failure the window keeps the last screen, the reason in its title, until a key
     // or the close button releases it.
     std::string held_title;
@@ -117,11 +111,6 @@ std::string start_folder() {
 const char* base_name(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
-}
-
-// A line on standard error under the program's name, as every message of the machine.
-void say(const Window& w, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", pc::quoted_text(w.name).c_str(), pc::quoted_text(text).c_str());
 }
 
 // The machine's screen into `s`, unless the lock stays taken for longer than kLockWaitMs.
@@ -292,10 +281,10 @@ void take_screenshot(Window& w, bool cursor_on) {
     const char* name = s.program[0] ? s.program : "screen";
     const std::string stem = w.folder + "/" + name;
     if (!write_screenshot_file(w.pixels, s.width, s.height, stem.c_str(), path, sizeof path)) {
-        say(w, "could not write a screenshot into " + w.folder);
+        say_as(w.name, "could not write a screenshot into " + w.folder);
         w.notice = screenshot_notice(s, nullptr);
     } else {
-        say(w, std::string("screenshot written to ") + path);
+        say_as(w.name, std::string("screenshot written to ") + path);
         w.notice = screenshot_notice(s, base_name(path));
     }
     w.notice_until = Clock::now() + kNoticeTime;
@@ -309,7 +298,7 @@ void copy_text(Window& w) {
     if (s.text) {
         const std::string text = text_screen(s);
         result = SDL_SetClipboardText(text.c_str()) == 0 ? CopyResult::copied : CopyResult::failed;
-        if (result == CopyResult::failed) say(w, std::string("the clipboard could not be set: ") + SDL_GetError());
+        if (result == CopyResult::failed) say_as(w.name, std::string("the clipboard could not be set: ") + SDL_GetError());
     }
     w.notice = copy_notice(s, result);
     w.notice_until = Clock::now() + kNoticeTime;
@@ -319,7 +308,7 @@ void copy_text(Window& w) {
 // Says where a finished recording went: on standard error, and in the title for a moment.
 void tell_recording_written(Window& w) {
     const std::string& path = w.recording.path();
-    say(w, "recording written to " + path);
+    say_as(w.name, "recording written to " + path);
     w.notice = recording_notice(w.screen_state, base_name(path.c_str()));
     w.notice_until = Clock::now() + kNoticeTime;
 }
@@ -329,7 +318,7 @@ void toggle_recording(Window& w) {
     const char* name = w.screen_state.program[0] ? w.screen_state.program : "screen";
     const bool was_recording = w.recording.active();
     if (!w.recording.toggle(w.screen_state, (w.folder + "/" + name).c_str(), message)) {
-        say(w, message);
+        say_as(w.name, message);
     } else if (was_recording) {
         tell_recording_written(w);
     }
@@ -341,11 +330,11 @@ void toggle_recording(Window& w) {
 void push_words(Window& w, const KeyWords& words) {
     for (int i = 0; i < words.count; ++i) w.queued.push_back(words.word[i]);
     if (w.queued.empty()) return;
-    const std::vector<uint16_t> queued(w.queued.begin(), w.queued.end());
-    const int taken = pc::push_keys_within(*w.m, queued.data(), static_cast<int>(queued.size()), kLockWaitMs);
+    const int count = static_cast<int>(w.queued.size());
+    const int taken = pc::push_keys_within(*w.m, w.queued.data(), count, kLockWaitMs);
     if (taken < 0) return;
     w.queued.clear();
-    if (taken < static_cast<int>(queued.size())) ring_bell();
+    if (taken < count) ring_bell(w.name);
 }
 
 void user_closed(Window& w) {
@@ -463,7 +452,7 @@ void run_window(Window& w) {
         }
         if (w.bells_known && w.screen_state.bells != w.bells_seen) {
             w.bells_seen = w.screen_state.bells;
-            ring_bell();
+            ring_bell(w.name);
         }
 
         // Wait for the next frame, waking at once for input.
@@ -482,9 +471,9 @@ void run_window(Window& w) {
         w.recording.frame(w.screen_state);
         std::string message;
         if (!w.recording.stop(message)) {
-            say(w, message);
+            say_as(w.name, message);
         } else {
-            say(w, "recording written to " + w.recording.path());
+            say_as(w.name, "recording written to " + w.recording.path());
         }
     }
     SDL_StopTextInput();
@@ -581,7 +570,6 @@ bool open_window(pc::Machine& m) {
     char name[pc::kProgramNameSize];
     pc::program_name(m, name);
     w.name = name[0] != '\0' ? name : "pc";
-    name_bell_messages(w.name);
     w.stop = false;
     w.holding.store(false);
     w.start_result = 0;
@@ -595,7 +583,7 @@ bool open_window(pc::Machine& m) {
     w.whole_window = true;
     const char* scale = std::getenv("PC_SCALE");
     if (!parse_scale_mode(scale, &w.scale_mode)) {
-        say(w, std::string("PC_SCALE=") + scale + " is neither sharp nor integer; sharp is used");
+        say_as(w.name, std::string("PC_SCALE=") + scale + " is neither sharp nor integer; sharp is used");
         w.scale_mode = ScaleMode::sharp;
     }
     if (pthread_create(&w.thread, nullptr, window_thread, &w) != 0) return false;

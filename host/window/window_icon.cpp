@@ -1,33 +1,25 @@
 #include "host/window/window_icon.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <vector>
+
+#include "pc/os/os.h"
 
 namespace host {
 
 namespace {
 
-// The folder of this process's executable, "" when it cannot be told.
-std::string executable_folder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    const std::string exe(path, static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? "" : exe.substr(0, slash);
-}
-
-}  // namespace
-
+// The icon file of `program` for an executable in `folder` (where `program` lies).
 std::string window_icon_path(const std::string& folder, const std::string& program) {
     return folder + "/../share/icons/hicolor/64x64/apps/" + PC_DESKTOP_ENTRY_PREFIX + program + ".png";
 }
 
+}  // namespace
+
 void set_window_icon(SDL_Window* window, const std::string& program) {
-    const std::string folder = executable_folder();
-    if (folder.empty()) return;
+    const char* folder = pc::os::program_folder();
+    if (folder[0] == '\0') return;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, window_icon_path(folder, program).c_str())) return;

@@ -9,9 +9,6 @@
 
 namespace host {
 
-// The icon file of `program` for an executable in `folder` (where `program` lies).
-std::string window_icon_path(const std::string& folder, const std::string& program);
-
 // Sets the icon of `window`; leaves it unset when there is no icon file or it cannot be read.
 void set_window_icon(SDL_Window* window, const std::string& program);
 

@@ -9,10 +9,8 @@
 
 namespace host {
 
-// The class the window of `program` carries: "pcrevival-kalderon" for kalderon.
-std::string window_class(const std::string& program);
-
-// Sets WM_CLASS of an X window that is not yet shown; does nothing for other systems.
+// Sets WM_CLASS of an X window that is not yet shown (the class: "pcrevival-kalderon" for
+// kalderon); does nothing for other systems.
 void set_window_class(SDL_Window* window, const std::string& program);
 
 }  // namespace host
