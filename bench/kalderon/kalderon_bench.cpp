@@ -136,15 +136,12 @@ void report(benchmark::State& state, const Screen& s, uint64_t iterations, int t
     state.counters["threads"] = threads;
 }
 
-enum class Way {
-    reference,
-    engine_one_core,
-    engine_one_core_per_pixel,
-    engine_all_cores,
-    engine_all_cores_per_pixel,
-    engine_all_cores_after_idle,
-    pixel_path,
-    pixel_path_per_pixel
+// One case of the drawing pass: what is timed, and how.
+struct Way {
+    enum Kind { reference, engine, pixel_path };
+    const char* name;
+    Kind kind;
+    bool all_cores, per_pixel, after_idle;
 };
 
 void run_case(benchmark::State& state, Screen s, View v, Way way) {
@@ -153,21 +150,18 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
     int threads = 1;
     kalderon::set_kernel(kalderon::Kernel::lanes);
     kalderon::set_helper_threads(0);
-    if (way == Way::engine_all_cores || way == Way::engine_all_cores_per_pixel ||
-        way == Way::engine_all_cores_after_idle) {
+    if (way.all_cores) {
         kalderon::set_helper_threads(-1);
         threads = kalderon::helper_threads() + 1;
     }
-    const bool per_pixel = way == Way::engine_one_core_per_pixel || way == Way::engine_all_cores_per_pixel ||
-                           way == Way::pixel_path_per_pixel;
-    kalderon::set_pixel_path(per_pixel ? kalderon::PixelPath::per_pixel : kalderon::PixelPath::stretches);
+    kalderon::set_pixel_path(way.per_pixel ? kalderon::PixelPath::per_pixel : kalderon::PixelPath::stretches);
     // The pixel path alone: every pixel of the finished picture written again, a row a call
     // or one call a pixel.
     kalderon::WritePixels write_row = s.access_method == 3   ? kalderon::linear_write_pixels
                             : s.access_method == 2 ? kalderon::planar_write_pixels
                                                    : kalderon::bios_write_pixels;
     std::vector<uint8_t> colors;
-    if (way == Way::pixel_path || way == Way::pixel_path_per_pixel) {
+    if (way.kind == Way::pixel_path) {
         kalderon::draw_mandelbrot();
         colors.resize(static_cast<size_t>(s.width) * s.height);
         for (uint32_t i = 0; i < colors.size(); ++i) {
@@ -176,21 +170,21 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
         }
     }
     for (auto _ : state) {
-        if (way == Way::reference) {
+        if (way.kind == Way::reference) {
             benchmark::DoNotOptimize(reference_pass());
-        } else if (way == Way::engine_all_cores_after_idle) {
+        } else if (way.after_idle) {
             // The helpers have gone to sleep, as they have when a pass follows a pause.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             const auto start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(kalderon::draw_mandelbrot());
             state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        } else if (way == Way::pixel_path_per_pixel) {
+        } else if (way.kind == Way::pixel_path && way.per_pixel) {
             for (uint32_t i = 0; i < colors.size(); ++i) {
                 kalderon::pixel_index = i;
                 kalderon::write_pixel(colors[i]);
             }
             if (kalderon::write_pixel == kalderon::planar_write_pixel) kalderon::planar_reset();
-        } else if (way == Way::pixel_path) {
+        } else if (way.kind == Way::pixel_path) {
             for (uint32_t row = 0; row < s.height; ++row) {
                 write_row(row * s.width, colors.data() + row * s.width, s.width);
             }
@@ -199,8 +193,9 @@ void run_case(benchmark::State& state, Screen s, View v, Way way) {
             benchmark::DoNotOptimize(kalderon::draw_mandelbrot());
         }
     }
-    report(state, s, way == Way::pixel_path ? 0 : iterations, threads);
-    if (way != Way::reference && way != Way::pixel_path && way != Way::pixel_path_per_pixel) {
+    // The pixel path counts no iterations: it only writes the picture again.
+    report(state, s, way.kind == Way::pixel_path ? 0 : iterations, threads);
+    if (way.kind == Way::engine) {
         state.SetLabel(std::string("kernel ") + kalderon::kernel_name(kalderon::best_count_rows()));
     }
     kalderon::set_helper_threads(-1);
@@ -249,23 +244,23 @@ void register_cases() {
         {"boundary/640x480x16_planar", kPlanar, kBoundary},
         {"boundary/1024x768x16_bios", kBios, kBoundary},
     };
-    const struct {
-        const char* name;
-        Way way;
-    } ways[] = {{"reference", Way::reference},
-                {"engine_one_core", Way::engine_one_core},
-                {"engine_one_core_per_pixel", Way::engine_one_core_per_pixel},
-                {"engine_all_cores", Way::engine_all_cores},
-                {"engine_all_cores_per_pixel", Way::engine_all_cores_per_pixel},
-                {"engine_all_cores_after_idle", Way::engine_all_cores_after_idle},
-                {"pixel_path", Way::pixel_path},
-                {"pixel_path_per_pixel", Way::pixel_path_per_pixel}};
+    const Way ways[] = {
+        // name, kind, all_cores, per_pixel, after_idle
+        {"reference", Way::reference, false, false, false},
+        {"engine_one_core", Way::engine, false, false, false},
+        {"engine_one_core_per_pixel", Way::engine, false, true, false},
+        {"engine_all_cores", Way::engine, true, false, false},
+        {"engine_all_cores_per_pixel", Way::engine, true, true, false},
+        {"engine_all_cores_after_idle", Way::engine, true, false, true},
+        {"pixel_path", Way::pixel_path, false, false, false},
+        {"pixel_path_per_pixel", Way::pixel_path, false, true, false},
+    };
     for (const Case& c : cases) {
-        for (const auto& w : ways) {
+        for (const Way& w : ways) {
             const std::string name = std::string(c.name) + "/" + w.name;
             benchmark::internal::Benchmark* b =
-                benchmark::RegisterBenchmark(name.c_str(), run_case, c.screen, c.view, w.way)->Unit(benchmark::kMillisecond);
-            if (w.way == Way::engine_all_cores_after_idle) {
+                benchmark::RegisterBenchmark(name.c_str(), run_case, c.screen, c.view, w)->Unit(benchmark::kMillisecond);
+            if (w.after_idle) {
                 b->UseManualTime();
             } else {
                 b->UseRealTime();

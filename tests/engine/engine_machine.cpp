@@ -85,6 +85,22 @@ int keys_waiting() {
     return m.keys.count();
 }
 
+WatchedPass watch_pass(uint64_t stop_at, bool look_at_screens) {
+    clear_keys();
+    WatchedPass out;
+    {
+        PollWatch watch(stop_at, 0x011B, look_at_screens);
+        out.result = kalderon::draw_mandelbrot();
+        out.polls = watch.polls();
+        out.screens = watch.screens();
+    }
+    out.last_index = kalderon::pixel_index;
+    out.limit_after = kalderon::iteration_limit;
+    out.keys = keys_waiting();
+    clear_keys();
+    return out;
+}
+
 uint64_t screen_digest() {
     const uint32_t pixels = uint32_t{kalderon::screen_width} * kalderon::screen_height;
     uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a

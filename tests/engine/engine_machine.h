@@ -65,4 +65,18 @@ uint64_t screen_digest();
 void clear_keys();
 int keys_waiting();
 
+// What a watched pass leaves behind besides the picture.
+struct WatchedPass {
+    int16_t result = 0;
+    uint32_t last_index = 0;
+    int16_t limit_after = 0;
+    int keys = 0;  // keys still waiting afterwards
+    std::vector<uint32_t> polls;
+    std::vector<uint64_t> screens;
+};
+
+// One draw_mandelbrot pass over the current screen and view from an empty keyboard buffer,
+// under a PollWatch that puts Esc in at test `stop_at`; empties the buffer again afterwards.
+WatchedPass watch_pass(uint64_t stop_at, bool look_at_screens = false);
+
 }  // namespace enginetest

@@ -20,11 +20,7 @@ using namespace enginetest;
 
 namespace {
 
-struct Outcome {
-    int16_t result;
-    uint32_t last_index;
-    int16_t limit_after;
-    std::vector<uint32_t> polls;
+struct Outcome : WatchedPass {
     std::vector<uint8_t> screen;
 };
 
@@ -37,18 +33,9 @@ std::vector<uint8_t> video_memory(uint16_t method) {
 
 Outcome run(const Screen& s, int16_t limit, uint64_t stop_at) {
     use_screen(s);
-    clear_keys();
     kalderon::iteration_limit = limit;
-    Outcome out;
-    {
-        PollWatch watch(stop_at);
-        out.result = kalderon::draw_mandelbrot();
-        out.polls = watch.polls();
-    }
-    out.last_index = kalderon::pixel_index;
-    out.limit_after = kalderon::iteration_limit;
+    Outcome out{watch_pass(stop_at), {}};
     out.screen = video_memory(s.access_method);
-    clear_keys();
     return out;
 }
 

@@ -19,13 +19,7 @@ namespace {
 using kalderon::PixelPath;
 
 // All that a pass leaves behind.
-struct Outcome {
-    int16_t result = 0;
-    uint32_t last_index = 0;
-    int16_t limit_after = 0;
-    int keys = 0;
-    std::vector<uint32_t> polls;
-    std::vector<uint64_t> screens;
+struct Outcome : WatchedPass {
     std::vector<uint8_t> memory;  // planes, linear screen, BIOS pixels
     pc::GraphicsController gc{};
 };
@@ -43,19 +37,8 @@ Outcome run(const Pass& p, PixelPath path) {
     set_view(p.xmin, p.xmax, p.ymin, p.ymax);
     kalderon::iteration_limit = p.limit;
     kalderon::set_pixel_path(path);
-    clear_keys();
-    Outcome out;
-    {
-        PollWatch watch(p.stop_at, 0x011B, p.look_at_screens);
-        out.result = kalderon::draw_mandelbrot();
-        out.polls = watch.polls();
-        out.screens = watch.screens();
-    }
+    Outcome out{watch_pass(p.stop_at, p.look_at_screens), {}, {}};
     kalderon::set_pixel_path(PixelPath::stretches);
-    out.last_index = kalderon::pixel_index;
-    out.limit_after = kalderon::iteration_limit;
-    out.keys = keys_waiting();
-    clear_keys();
     const pc::Machine& m = test_machine();
     const uint8_t* planes = &m.planes[0][0];
     out.memory.assign(planes, planes + 4 * pc::kPlaneSize);

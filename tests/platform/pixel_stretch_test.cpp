@@ -1,30 +1,14 @@
 // The stretch writes (a BIOS pixel stretch, a planar stretch, a copy into memory) against the
 // single operations they stand for, each on a machine of its own from the same start: the same
 // video memory, registers and latches afterwards, in every mode and device state.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <random>
 #include <vector>
 
-#include "pc/bios.h"
-#include "pc/bus.h"
-#include "pc/model/machine.h"
+#include "machine_fixture.h"
 #include "pc/model/video_modes.h"
-#include "pc/registers.h"
 
 namespace {
-
-void video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc::int10(r);
-}
-
-void gc_write(uint8_t index, uint8_t value) { pc::outpw(0x3CE, static_cast<uint16_t>((value << 8) | index)); }
 
 struct Pair {
     pc::Machine* one_by_one = pc::create_private_machine();
@@ -34,7 +18,7 @@ struct Pair {
     void start(uint16_t ax, uint16_t bx, std::mt19937& random) {
         for (pc::Machine* m : {one_by_one, stretch}) {
             pc::attach_machine(m);
-            video(ax, bx);
+            int10(ax, bx);
         }
         for (int i = 0; i < 8 * 1024; ++i) {
             const uint32_t a = random() % pc::kPlaneSize;
@@ -52,13 +36,7 @@ struct Pair {
     void expect_same(uint32_t generation_before) const {
         const pc::Machine& a = *stretch;
         const pc::Machine& b = *one_by_one;
-        EXPECT_EQ(a.gc.index, b.gc.index);
-        for (int r = 0; r < 9; ++r) EXPECT_EQ(a.gc.reg[r], b.gc.reg[r]) << "register " << r;
-        for (int p = 0; p < 4; ++p) EXPECT_EQ(a.gc.latch[p], b.gc.latch[p]) << "latch " << p;
-        EXPECT_EQ(a.sequencer_map_mask, b.sequencer_map_mask);
-        EXPECT_TRUE(std::equal(&a.planes[0][0], &a.planes[0][0] + 4 * pc::kPlaneSize, &b.planes[0][0]))
-            << "the planes differ";
-        EXPECT_TRUE(std::equal(a.linear, a.linear + pc::kPlaneSize, b.linear)) << "linear memory differs";
+        expect_same_memory(a, b);
         EXPECT_TRUE(std::equal(a.bios_pixels, a.bios_pixels + sizeof a.bios_pixels, b.bios_pixels))
             << "the BIOS pixels differ";
         EXPECT_EQ(a.video_generation != generation_before, b.video_generation != generation_before)
@@ -97,7 +75,7 @@ TEST(PixelStretch, BiosStretchIsFunction0ChPixelByPixelInEveryMode) {
                 pair.stretch->video_generation = generation;
                 pc::attach_machine(pair.one_by_one);
                 for (unsigned i = 0; i < s.count; ++i) {
-                    video(static_cast<uint16_t>(0x0C00 | colors[i]), 0, static_cast<uint16_t>(s.column + i),
+                    int10(static_cast<uint16_t>(0x0C00 | colors[i]), 0, static_cast<uint16_t>(s.column + i),
                           static_cast<uint16_t>(s.row));
                 }
                 pc::attach_machine(pair.stretch);
@@ -192,7 +170,7 @@ TEST(PixelStretch, PokeStretchIsPokeByteByByte) {
 
 TEST(PixelStretch, AnObserverSeesEveryPixelsAccesses) {
     pc::attach_machine(pc::create_private_machine());
-    video(0x12);
+    int10(0x12);
     std::vector<pc::BusEvent> events;
     pc::set_bus_observer(
         [](const pc::BusEvent& e, void* log) { static_cast<std::vector<pc::BusEvent>*>(log)->push_back(e); }, &events);

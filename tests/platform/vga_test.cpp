@@ -16,10 +16,6 @@ using pc::outpw;
 using pc::peek;
 using pc::poke;
 
-void gc_write(uint8_t index, uint8_t value) {
-    outpw(0x3CE, static_cast<uint16_t>((value << 8) | index));
-}
-
 // Puts one colour into all eight pixels of byte `a` of the four planes.
 void fill_byte(pc::Machine& m, uint16_t a, uint8_t color) {
     for (int p = 0; p < 4; ++p) m.planes[p][a] = ((color >> p) & 1) ? 0xFF : 0x00;
@@ -239,11 +235,6 @@ TEST_F(MachineTest, BusObserverSeesPortsAndGraphicsMemoryInOrder) {
 // from the same start: the same planes, latches, registers and screen memory afterwards, on
 // the direct path (the state the drawing programs leave) and wherever the device state sends
 // it the long way.
-void set_video_mode(uint16_t ax) {
-    pc::Registers r;
-    r.ax = ax;
-    pc::int10(r);
-}
 
 struct PixelDeviceState {
     const char* name;
@@ -252,15 +243,9 @@ struct PixelDeviceState {
 };
 
 void expect_same_device(const pc::Machine& got, const pc::Machine& want) {
-    EXPECT_EQ(got.gc.index, want.gc.index);
-    for (int r = 0; r < 9; ++r) EXPECT_EQ(got.gc.reg[r], want.gc.reg[r]) << "register " << r;
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(got.gc.latch[p], want.gc.latch[p]) << "latch " << p;
-    EXPECT_EQ(got.sequencer_map_mask, want.sequencer_map_mask);
+    expect_same_memory(got, want);
     EXPECT_EQ(got.sequencer_index, want.sequencer_index);
     EXPECT_EQ(got.video_generation, want.video_generation);
-    EXPECT_TRUE(std::equal(&got.planes[0][0], &got.planes[0][0] + 4 * pc::kPlaneSize, &want.planes[0][0]))
-        << "the planes differ";
-    EXPECT_TRUE(std::equal(got.linear, got.linear + pc::kPlaneSize, want.linear)) << "linear memory differs";
 }
 
 TEST(PlanarPixelWrite, LeavesTheDeviceAsTheFourAccessesDo) {
@@ -284,7 +269,7 @@ TEST(PlanarPixelWrite, LeavesTheDeviceAsTheFourAccessesDo) {
         SCOPED_TRACE(st.name);
         for (pc::Machine* m : {general, direct}) {
             pc::attach_machine(m);
-            set_video_mode(st.mode);
+            int10(st.mode);
         }
         // The same memory and registers on both.
         for (int i = 0; i < 4 * 1024; ++i) {
@@ -322,7 +307,7 @@ TEST(PlanarPixelWrite, LeavesTheDeviceAsTheFourAccessesDo) {
 
 TEST(PlanarPixelWrite, AnObserverSeesTheFourAccesses) {
     pc::attach_machine(pc::create_private_machine());
-    set_video_mode(0x12);
+    int10(0x12);
     std::vector<pc::BusEvent> events;
     pc::set_bus_observer(
         [](const pc::BusEvent& e, void* log) { static_cast<std::vector<pc::BusEvent>*>(log)->push_back(e); }, &events);
