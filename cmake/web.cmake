@@ -13,12 +13,14 @@ set(CMAKE_EXECUTABLE_SUFFIX ".js")
 # threaded page benchmark into bench/. The page chooses between it and kalderon.js.
 option(PC_PAGE_THREADS "The threaded kalderon of the page (a build inside the page's build)" OFF)
 set(PC_PAGE_SITE "" CACHE PATH "The site the threaded kalderon is written into")
+# The programs show on the page (host/web). Threads::Threads links nothing: in one thread
+# the engine's helper threads are not started, and the threaded build has -pthread everywhere.
+set(PC_PROGRAM_FRONT_END host_page)
+add_library(Threads::Threads INTERFACE IMPORTED)
 if(PC_PAGE_THREADS)
   add_compile_options(-pthread)
   add_link_options(-pthread)
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PC_PAGE_SITE})
-  add_library(Threads::Threads INTERFACE IMPORTED)  # -pthread everywhere already
-  set(PC_PROGRAM_FRONT_END host_page)
   add_subdirectory(pc)
   add_subdirectory(host)
   add_subdirectory(explorer)
@@ -37,11 +39,6 @@ ExternalProject_Add(kalderon_threads
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON)
 
-# One thread: the engine's helper threads are not started in the page.
-add_library(Threads::Threads INTERFACE IMPORTED)
-
-# The programs show on the page (host/web).
-set(PC_PROGRAM_FRONT_END host_page)
 foreach(folder ${PC_TREE_FOLDERS})
   add_subdirectory(${folder})
 endforeach()

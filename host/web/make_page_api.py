@@ -39,11 +39,9 @@ def main():
     exports = re.findall(r"\b(pc_page_\w+)\s*\(", block(code, 'extern "C"'))
     if not exports:
         fail("no exports")
-    lists = {}
-    for name in ("kPageModuleInputs", "kPageModuleOutputs", "kPageModuleFlags"):
-        lists[name] = re.findall(r'"(\w+)"', block(code, name + "[]"))
-        if not lists[name]:
-            fail(name + " is empty")
+    inputs = re.findall(r'"(\w+)"', block(code, "kPageModuleInputs[]"))
+    if not inputs:
+        fail("kPageModuleInputs is empty")
 
     def names(values):
         return "[" + ", ".join('"%s"' % v for v in values) + "]"
@@ -58,16 +56,10 @@ def main():
     out += ["",
             "// The module's exports (each called as Module._NAME).",
             "export const EXPORTS = Object.freeze(%s);" % names(exports),
-            "// Module.NAME the page sets before an instance starts.",
-            "export const MODULE_INPUTS = Object.freeze(%s);" % names(lists["kPageModuleInputs"]),
-            "// Module.NAME the module sets for the page.",
-            "export const MODULE_OUTPUTS = Object.freeze(%s);" % names(lists["kPageModuleOutputs"]),
-            "// Module.NAME the page sets on a running instance.",
-            "export const MODULE_FLAGS = Object.freeze(%s);" % names(lists["kPageModuleFlags"]),
             ""]
     with open(sys.argv[2], "w", encoding="utf-8") as f:
         f.write("\n".join(out))
-    print(",".join(lists["kPageModuleInputs"]) + ";" + ",".join("_" + e for e in exports), end="")
+    print(",".join(inputs) + ";" + ",".join("_" + e for e in exports), end="")
 
 
 if __name__ == "__main__":

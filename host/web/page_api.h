@@ -1,10 +1,11 @@
 // The contract between the page's script and a program's module, in one place.
 //
 // host/web/make_page_api.py reads this file when the page is built and writes page_api.js,
-// the script's mirror of it (the numbers and names below, nothing else), and the list of the
-// module's inputs the link step declares. Keep the forms below as they are written: an enum
-// with explicit values, `inline constexpr int` constants, one export declaration a line, one
-// quoted name a line in the lists of callbacks.
+// the script's mirror of its numbers and exports, and the list of the module's inputs the link
+// step declares (the other lists of callbacks say what the script and module set; nothing reads
+// them). Keep the forms below as they are written: an enum with explicit values,
+// `inline constexpr int` constants, one export declaration a line, one quoted name a line in
+// the list of inputs.
 #pragma once
 
 #include <cstdint>

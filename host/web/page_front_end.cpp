@@ -196,6 +196,16 @@ void host_turn() {
     tell_taken_keys(*m);
 }
 
+// The page shows `m`; it plays the page's key script when the script is not empty (the first
+// program), or what its parent left of it when the machine is driven by one (a child).
+void show_machine(pc::Machine& m, bool child) {
+    g_page.m = &m;
+    pc::os::set_host_turn(host_turn);
+    char* text = page_script_text();
+    if (child ? pc::driven_by_script(m) : text[0] != '\0') play_script(m, text);
+    std::free(text);
+}
+
 }  // namespace
 
 const pc::Screen& page_screen() { return g_page.screen; }
@@ -204,11 +214,7 @@ bool page_available() { return true; }
 
 // The first program: the page shows its machine, on the real clock unless a key script plays.
 bool open_page(pc::Machine& m) {
-    g_page.m = &m;
-    pc::os::set_host_turn(host_turn);
-    char* text = page_script_text();
-    if (text[0] != '\0') play_script(m, text);
-    std::free(text);
+    show_machine(m, false);
     return true;
 }
 
@@ -231,13 +237,7 @@ void close_page(pc::Machine& m) {
 }
 
 // A child program: it plays what its parent left of the script.
-void join_page(pc::Machine& m) {
-    g_page.m = &m;
-    pc::os::set_host_turn(host_turn);
-    char* text = page_script_text();
-    if (pc::driven_by_script(m)) play_script(m, text);
-    std::free(text);
-}
+void join_page(pc::Machine& m) { show_machine(m, true); }
 
 }  // namespace host
 

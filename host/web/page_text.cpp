@@ -38,14 +38,8 @@ extern "C" {
 // The rows as the screen shows them, each without the blanks at its end, "\n" between; ""
 // in a graphics mode.
 EMSCRIPTEN_KEEPALIVE const char* pc_page_text_rows() {
-    const pc::Screen& s = host::page_screen();
-    host::g_rows.clear();
-    if (s.text) {
-        for (int row = 0; row < pc::kTextRows; ++row) {
-            if (row > 0) host::g_rows += '\n';
-            host::g_rows += host::trimmed_text_row(s, row);
-        }
-    }
+    host::g_rows = host::text_screen(host::page_screen());
+    if (!host::g_rows.empty()) host::g_rows.pop_back();
     return host::g_rows.c_str();
 }
 

@@ -1,6 +1,6 @@
 // The DOS folder every instance starts in (/dos): the topic files and sample meshes of the
 // site, and the files a person adds or drops on the page.
-import { runFirst } from "./page_instances.js";
+import { fetchOk, runFirst, withBytes } from "./page_instances.js";
 import { focusPicture } from "./page_picture.js";
 import { siteFilesFor } from "./page_programs.js";
 import { instances, pc } from "./page_state.js";
@@ -39,15 +39,11 @@ async function withStore(mode, act) {
 function importFile(bytes) {
     const mod = instances.last;
     if (!mod || !mod._pc_page_import) return { bytes, told: "kept as it came (no program has started to convert it)" };
-    const at = mod._malloc(Math.max(bytes.length, 1));
-    try {
-        mod.HEAPU8.set(bytes, at);
+    return withBytes(mod, bytes, at => {
         const told = mod.UTF8ToString(mod._pc_page_import(at, bytes.length));
         const out = mod.HEAPU8.slice(mod._pc_page_import_bytes(), mod._pc_page_import_bytes() + mod._pc_page_import_size());
         return { bytes: out, told };
-    } finally {
-        mod._free(at);
-    }
+    });
 }
 
 // Puts `bytes` under `name` into the folder and every running instance's /dos.
@@ -174,13 +170,7 @@ export async function loadFolder() {
 export async function ensureFilesFor(name, argv) {
     const wanted = siteFilesFor(name, argv, siteFiles).filter(n => !pc.folder.has(n));
     await Promise.all(wanted.map(async n => {
-        let r;
-        try {
-            r = await fetch(n);
-        } catch (e) {
-            throw new Error(n + " could not be fetched: " + (e.message || e));
-        }
-        if (!r.ok) throw new Error(n + " could not be fetched: " + r.status + " " + r.statusText);
+        const r = await fetchOk(n);
         pc.folder.set(n, new Uint8Array(await r.arrayBuffer()));
     }));
     if (wanted.length) listFolder();

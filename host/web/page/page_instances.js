@@ -11,7 +11,7 @@ import { linkInputs } from "./page_link.js";
 import { clearPicture, drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
-import { instances, pc, timing } from "./page_state.js";
+import { current, instances, pc, timing } from "./page_state.js";
 import { say } from "./page_status.js";
 import { moduleOf, setThreads } from "./page_threads.js";
 
@@ -19,16 +19,23 @@ const programs = new Map();  // name -> promise of {factory, wasm}, kept once lo
 let progress = () => {};     // tells a run waiting for its module the bytes so far
 let notice = "";             // what the page said at the run's start, said again once loaded
 
-// Fetches `file` whole, telling the bytes so far; throws with the file and the reason.
-// The file is asked for as this build's (moduleUrl).
-async function fetchBytes(file) {
+// The response to a fetch of `file` at `url`; throws with the file and the reason when the
+// server cannot be reached or does not give it.
+export async function fetchOk(file, url = file) {
     let r;
     try {
-        r = await fetch(moduleUrl(file));
+        r = await fetch(url);
     } catch (e) {
         throw new Error(file + " could not be fetched: " + (e.message || e));
     }
     if (!r.ok) throw new Error(file + " could not be fetched: " + r.status + " " + r.statusText);
+    return r;
+}
+
+// Fetches `file` whole, telling the bytes so far; throws with the file and the reason.
+// The file is asked for as this build's (moduleUrl).
+async function fetchBytes(file) {
+    const r = await fetchOk(file, moduleUrl(file));
     const total = Number(r.headers.get("Content-Length")) || 0;
     const reader = r.body.getReader();
     const parts = [];
@@ -52,11 +59,10 @@ async function fetchBytes(file) {
 // Why a script at `url` did not load: its status, or that the server cannot be reached.
 async function whyNotLoaded(file, url) {
     try {
-        const r = await fetch(url);
-        if (!r.ok) return file + " could not be fetched: " + r.status + " " + r.statusText;
+        await fetchOk(file, url);
         return file + " does not run as a script";
     } catch (e) {
-        return file + " could not be fetched: " + (e.message || e);
+        return e.message;
     }
 }
 
@@ -106,8 +112,16 @@ export function callWithStrings(mod, fn, strings, ...rest) {
     }
 }
 
-// The run's token is still the page's.
-function current(mod) { return mod.pcRun === pc.runs; }
+// Calls `use` with the address of a copy of `bytes` in the instance's memory.
+export function withBytes(mod, bytes, use) {
+    const at = mod._malloc(Math.max(bytes.length, 1));
+    try {
+        mod.HEAPU8.set(bytes, at);
+        return use(at);
+    } finally {
+        mod._free(at);
+    }
+}
 
 // Runs one program in a fresh instance; resolves with its exit code, its machine at the end
 // and, for the first program, why it ended ({failed} when it could not be started).

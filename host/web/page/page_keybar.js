@@ -26,6 +26,12 @@ function showLatch(name) {
     button.setAttribute("aria-label", state === "off" ? word : word + ", " + state);
 }
 
+// A tap on a latch: off, once, locked, off again.
+function stepLatch(name) {
+    latches[name] = NEXT[latches[name]];
+    showLatch(name);
+}
+
 function modifiers() {
     let mods = 0;
     for (const name in latches) if (latches[name] !== "off") mods |= BITS[name];
@@ -73,8 +79,7 @@ for (const button of keybar.querySelectorAll("button")) {
     button.addEventListener("pointerdown", e => {
         e.preventDefault();  // the keyboard stays with the picture; no soft keyboard
         if (button.dataset.latch) {
-            latches[button.dataset.latch] = NEXT[latches[button.dataset.latch]];
-            showLatch(button.dataset.latch);
+            stepLatch(button.dataset.latch);
             return;
         }
         // The finger may slide a little: the key is held until it lifts.
@@ -92,8 +97,7 @@ for (const button of keybar.querySelectorAll("button")) {
         // A click without a pointer (keyboard, assistive technology): one press.
         if (e.detail !== 0) return;
         if (button.dataset.latch) {
-            latches[button.dataset.latch] = NEXT[latches[button.dataset.latch]];
-            showLatch(button.dataset.latch);
+            stepLatch(button.dataset.latch);
         } else {
             press(button);
             keyDone();

@@ -12,7 +12,7 @@
 // address keeps the last link that did and the status says from which key on it stopped.
 import { on } from "./page_events.js";
 import { startFromUrl } from "./page_address.js";
-import { pc } from "./page_state.js";
+import { current, pc } from "./page_state.js";
 import { say } from "./page_status.js";
 
 const LIMIT = 100000;       // characters of the key script in an address
@@ -27,7 +27,6 @@ const link = {
     script: "",      // the keys taken so far, as key-script steps
     taken: 0,        // how many keys that is
     broken: null,    // why the address no longer follows, or null
-    runToken: 0,     // the run the instances below belong to
 };
 pc.link = link;
 
@@ -80,15 +79,13 @@ on("run", ({ name, argv, script }) => {
     link.script = "";
     link.taken = 0;
     link.broken = null;
-    link.runToken++;
     if (sameRun(params)) history.replaceState(history.state, "", address(script, link.pace));
     else history.pushState(null, "", address("", 0));
 });
 
 // What the instances of the current run ask and tell (Module.pcKeysKnown, .pcKeysTaken, .pcPace).
 export function linkInputs(mod) {
-    const token = link.runToken;
-    const mine = () => token === link.runToken && !mod.pcAbandoned;
+    const mine = () => current(mod);
     return {
         pcKeysKnown: () => (mine() ? link.taken : 0xFFFFFFFF),
         pcKeysTaken: (steps, total, lost) => {

@@ -148,7 +148,7 @@ export function layout() {
 export function startPicture() {
     layout();
     requestAnimationFrame(animate);
-    window.addEventListener("resize", layout);
+    // A window's resize is laid out by page_phone.js's fitViewport.
     document.addEventListener("fullscreenchange", layout);
     // A change of the device pixel ratio (zoom, another screen) changes the device pixels.
     const watchRatio = () => {

@@ -18,6 +18,9 @@ export const pc = {
 };
 window.pc = pc;
 
+// The instance `mod` belongs to the page's current run (its token, pcRun, is still the page's).
+export function current(mod) { return mod.pcRun === pc.runs; }
+
 // The instance in the foreground, or null.
 export function top() { return pc.stack.length ? pc.stack[pc.stack.length - 1] : null; }
 

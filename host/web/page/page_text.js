@@ -15,6 +15,7 @@
 // browse mode away from everything inside it, a trap users of screen readers keep reporting.
 import { kPageCellBytes } from "./page_api.js";
 import { on } from "./page_events.js";
+import { withBytes } from "./page_instances.js";
 import { canvas, drawFrom } from "./page_picture.js";
 import { pc, top } from "./page_state.js";
 
@@ -201,13 +202,8 @@ function tellNews() {
     let rows = [];
     if (mod && !mod.pcEnded && mod._pc_page_news && mod.pcMachineAt) {
         drawFrom(mod, pc.cursorOn);
-        const at = mod._malloc(kPageCellBytes);
-        try {
-            mod.HEAPU8.set(before.cells, at);
-            rows = mod.UTF8ToString(mod._pc_page_news(at, before.text)).split("\n").filter(r => r);
-        } finally {
-            mod._free(at);
-        }
+        rows = withBytes(mod, before.cells, at =>
+            mod.UTF8ToString(mod._pc_page_news(at, before.text)).split("\n").filter(r => r));
     }
     if (!rows.length && now - keyAt < GIVE_UP_MS) return;
     clearInterval(timer);

@@ -11,6 +11,7 @@
 // indexed frames with a palette each, so nothing is quantised); the delays and places are
 // written into them at the end.
 import { GIFEncoder } from "./gifenc.esm.js";
+import { withBytes } from "./page_instances.js";
 
 // The picture's colour table: its colours, the rest of the table black.
 function tableOf(bytes, colors, size) {
@@ -32,14 +33,10 @@ function samePicture(a, b) {
 
 // The black `picture` is centred on, by the rules: {index, table}.
 function blackOf(mod, picture) {
-    const at = mod._malloc(picture.colorBytes.length || 1);
-    try {
-        mod.HEAPU8.set(picture.colorBytes, at);
+    return withBytes(mod, picture.colorBytes, at => {
         const r = new Int32Array(mod.HEAPU8.buffer, mod._pc_page_rec_black(at, picture.colors), 2);
         return { index: r[0], table: tableOf(picture.colorBytes, picture.colors, r[1]) };
-    } finally {
-        mod._free(at);
-    }
+    });
 }
 
 function encode(mod, picture, width, height, first) {
