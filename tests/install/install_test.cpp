@@ -2,9 +2,7 @@
 // the Debian package unpacked into a fresh root. Each runs from another folder through the
 // pcrun installed beside it; the man pages and desktop entries pass their validators.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,28 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = pctest::ChildOutcome;
 
 // Runs `argv` in `workdir` to its end, with its output.
 Outcome run(const std::vector<std::string>& argv, const std::string& workdir,
             const std::vector<std::string>& env = {}) {
-    const std::string streams = pctest::make_temp_dir();
-    const pid_t pid = pctest::start_child({.argv = argv, .workdir = workdir,
-                                           .stdout_path = streams + "/out",
-                                           .stderr_path = streams + "/err", .env = env});
-    Outcome o;
-    if (pid < 0) return o;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.out = pctest::read_file(streams + "/out");
-    o.err = pctest::read_file(streams + "/err");
-    return o;
+    return pctest::run_child({.argv = argv, .workdir = workdir, .env = env});
 }
 
 std::string row_one(const std::string& shot) { return pctest::read_shot(shot).row_utf8(1); }

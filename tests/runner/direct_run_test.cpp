@@ -1,7 +1,6 @@
 // The four programs run directly, as a user, cron or `ssh host command` starts them, without
 // pcrun: where no key can ever come they end at once with 124 and say why in one line; and
 // what they and pcrun say on standard error about outside text (names, values) is quoted.
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,10 +15,7 @@
 
 namespace {
 
-struct Ended {
-    int exit_code = -1;  // -1: still running when the time was up (then killed)
-    std::string out, err;
-};
+using Ended = pctest::ChildOutcome;
 
 // Runs PROGRAM ARGS (a program of the build, or a path) in a fresh folder holding the sample
 // files, standard input /dev/null, without any graphical display and without a locale, with
@@ -32,22 +28,14 @@ Ended run_program(const std::vector<std::string>& command, const std::vector<std
     }
     std::vector<std::string> argv = command;
     if (argv[0].find('/') == std::string::npos) argv[0] = pctest::bin_dir() + "/" + argv[0];
-    const pid_t pid = pctest::start_child({.argv = argv,
-                                           .workdir = dir,
-                                           .stdout_path = dir + "/out",
-                                           .stderr_path = dir + "/err",
-                                           .env = env,
-                                           .unset = {"DISPLAY", "WAYLAND_DISPLAY", "LANG", "LC_ALL", "LC_CTYPE"},
-                                           .own_group = true});
-    Ended e;
-    e.exit_code = pctest::wait_exit(pid, limit);
-    if (e.exit_code < 0) {
-        kill(-pid, SIGKILL);
-        pctest::wait_exit(pid, std::chrono::seconds(5));
-    }
-    e.out = pctest::read_file(dir + "/out");
-    e.err = pctest::read_file(dir + "/err");
-    return e;
+    return pctest::run_child({.argv = argv,
+                              .workdir = dir,
+                              .stdout_path = dir + "/out",
+                              .stderr_path = dir + "/err",
+                              .env = env,
+                              .unset = {"DISPLAY", "WAYLAND_DISPLAY", "LANG", "LC_ALL", "LC_CTYPE"},
+                              .own_group = true},
+                             limit);
 }
 
 std::string last_line(const std::string& text) {

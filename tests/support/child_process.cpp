@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+
+#include "tests/support/pcrun_test.h"
 
 namespace pctest {
 
@@ -64,7 +67,12 @@ pid_t start_child(const ChildSetup& setup) {
 }
 
 int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto now = std::chrono::steady_clock::now();
+    // A limit past the clock's end is no limit.
+    const auto until = limit >= std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::time_point::max() - now)
+                           ? std::chrono::steady_clock::time_point::max()
+                           : now + limit;
     for (;;) {
         int status = 0;
         const pid_t r = waitpid(pid, &status, WNOHANG);
@@ -72,6 +80,25 @@ int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
         if (r < 0 || std::chrono::steady_clock::now() >= until) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+ChildOutcome run_child(ChildSetup setup, std::chrono::milliseconds limit) {
+    if (setup.stdout_path.empty() || setup.stderr_path.empty()) {
+        const std::string streams = make_temp_dir();
+        if (setup.stdout_path.empty()) setup.stdout_path = streams + "/out";
+        if (setup.stderr_path.empty()) setup.stderr_path = streams + "/err";
+    }
+    ChildOutcome o;
+    const pid_t pid = start_child(setup);
+    if (pid < 0) return o;
+    o.exit_code = wait_exit(pid, limit);
+    if (o.exit_code < 0) {
+        kill(setup.own_group ? -pid : pid, SIGKILL);
+        wait_exit(pid, std::chrono::seconds(5));
+    }
+    o.out = read_file(setup.stdout_path);
+    o.err = read_file(setup.stderr_path);
+    return o;
 }
 
 std::string asan_options_without_leak_check() {

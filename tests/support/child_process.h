@@ -35,6 +35,18 @@ const std::string& test_home();
 // while it still runs or when it is not a child to wait for.
 int wait_exit(pid_t pid, std::chrono::milliseconds limit);
 
+// How a child run to its end by run_child ended.
+struct ChildOutcome {
+    int exit_code = -1;  // -1: not started, or still running when the time was up (then killed)
+    std::string out, err;
+};
+
+// Starts `setup` and waits up to `limit` for its end; a child still running then is killed
+// (its whole group with own_group). Its standard output and error go into files of a fresh
+// folder where `setup` names none, and are read back.
+ChildOutcome run_child(ChildSetup setup,
+                       std::chrono::milliseconds limit = std::chrono::milliseconds::max());
+
 // ASAN_OPTIONS for a program with a window, or one that tries a display, under the sanitizer
 // build: the system libraries behind a window (D-Bus, the GL driver) keep allocations for the
 // life of the process, which the leak check would report as ours. Leaks of our own code are

@@ -100,20 +100,16 @@ protected:
     void run_without_terminal(const Row& r) {
         std::vector<std::string> env = r.env;
         env.push_back(pctest::asan_options_without_leak_check());
-        const pid_t pid = pctest::start_child({.argv = {pctest::bin_dir() + "/lektor", "text01.tp"},
-                                               .workdir = dir_,
-                                               .stdout_path = dir_ + "/out",
-                                               .stderr_path = dir_ + "/err",
-                                               .env = env,
-                                               .unset = {"DISPLAY", "WAYLAND_DISPLAY", "TERM"},
-                                               .own_group = true});
-        const int code = pctest::wait_exit(pid, 20s);
-        if (code < 0) {
-            kill(-pid, SIGKILL);
-            pctest::wait_exit(pid, 5s);
-        }
-        const std::string err = pctest::read_file(dir_ + "/err");
-        EXPECT_EQ(code, r.exit_code) << err;
+        const pctest::ChildOutcome ended = pctest::run_child({.argv = {pctest::bin_dir() + "/lektor", "text01.tp"},
+                                                              .workdir = dir_,
+                                                              .stdout_path = dir_ + "/out",
+                                                              .stderr_path = dir_ + "/err",
+                                                              .env = env,
+                                                              .unset = {"DISPLAY", "WAYLAND_DISPLAY", "TERM"},
+                                                              .own_group = true},
+                                                             20s);
+        const std::string& err = ended.err;
+        EXPECT_EQ(ended.exit_code, r.exit_code) << err;
         if (r.line.empty()) {
             EXPECT_EQ(err, "");
         } else {
