@@ -101,7 +101,8 @@ uint16_t random_word(std::mt19937& random) {
 
 class TakenKeysTest : public testing::Test {
 protected:
-    void SetUp() override {
+    // A new machine for the next run, attached.
+    void fresh_machine() {
         m = pc::create_private_machine();
         pc::attach_machine(m);
     }
@@ -185,13 +186,11 @@ protected:
 TEST_F(TakenKeysTest, ScriptOfAPersonsKeysReplaysWhatTheProgramDid) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        m = pc::create_private_machine();
-        pc::attach_machine(m);
+        fresh_machine();
         const std::vector<std::string> first = live(seed);
         const std::string script = script_of_log();
         EXPECT_NE(script.find("poll:"), std::string::npos) << script;
-        m = pc::create_private_machine();
-        pc::attach_machine(m);
+        fresh_machine();
         EXPECT_EQ(replayed(script), first) << script;
         // The replay's own log says the same script again.
         EXPECT_EQ(script_of_log(), script);
@@ -205,14 +204,12 @@ TEST_F(TakenKeysTest, ScriptsOfScriptsReplayTheSame) {
     const char* patterns[] = {"poll:25 a frame:6 F4 Esc", "frame:3 b poll:4000 c d", "poll:1 e frame:1 f"};
     for (const char* pattern : patterns) {
         SCOPED_TRACE(pattern);
-        m = pc::create_private_machine();
-        pc::attach_machine(m);
+        fresh_machine();
         std::string script;
         while (std::count(script.begin(), script.end(), ' ') < 3 * kKeys) script += std::string(pattern) + " ";
         const std::vector<std::string> first = replayed(script);
         const std::string made = script_of_log();
-        m = pc::create_private_machine();
-        pc::attach_machine(m);
+        fresh_machine();
         EXPECT_EQ(replayed(made), first) << made;
     }
 }
