@@ -130,13 +130,7 @@ TEST_F(Installed, ManPagesAndDesktopEntriesPassTheirValidators) {
     }
 }
 
-// The value of `key` in a desktop entry, "" when it has none.
-std::string entry_value(const std::string& entry, const std::string& key) {
-    const size_t at = entry.find("\n" + key + "=");
-    if (at == std::string::npos) return "";
-    const size_t from = at + key.size() + 2;
-    return entry.substr(from, entry.find('\n', from) - from);
-}
+using pctest::desktop_entry_value;
 
 // Each entry names the window's class (checked against the window itself in
 // window_identity_test), takes files of a type where its command takes a file, and meshview's
@@ -145,21 +139,21 @@ TEST_F(Installed, DesktopEntriesNameTheirWindowAndTheTypesTheyOpen) {
     for (const std::string& program : pctest::programs()) {
         SCOPED_TRACE(program);
         const std::string entry = pctest::read_file(*prefix_ + "/share/applications/pcrevival-" + program + ".desktop");
-        EXPECT_EQ(entry_value(entry, "StartupWMClass"), std::string("pcrevival-") + program);
-        const std::string exec = entry_value(entry, "Exec");
+        EXPECT_EQ(desktop_entry_value(entry, "StartupWMClass"), std::string("pcrevival-") + program);
+        const std::string exec = desktop_entry_value(entry, "Exec");
         for (const char* code : {"%f", "%F", "%u", "%U"}) {
             if (exec.find(code) != std::string::npos) {
-                EXPECT_NE(entry_value(entry, "MimeType"), "") << exec;
+                EXPECT_NE(desktop_entry_value(entry, "MimeType"), "") << exec;
             }
         }
-        EXPECT_NE(entry_value(entry, "Name").find(program), std::string::npos);
-        EXPECT_NE(entry_value(entry, "GenericName"), "");
-        EXPECT_NE(entry_value(entry, "Comment"), "");
+        EXPECT_NE(desktop_entry_value(entry, "Name").find(program), std::string::npos);
+        EXPECT_NE(desktop_entry_value(entry, "GenericName"), "");
+        EXPECT_NE(desktop_entry_value(entry, "Comment"), "");
     }
     const std::string meshview = pctest::read_file(*prefix_ + "/share/applications/pcrevival-meshview.desktop");
-    EXPECT_EQ(entry_value(meshview, "MimeType"), "model/x-3ds-ascii;");
-    EXPECT_EQ(entry_value(meshview, "Path"), *prefix_ + "/share/pcrevival");
-    EXPECT_EQ(entry_value(pctest::read_file(*prefix_ + "/share/applications/pcrevival-lektor.desktop"), "MimeType"),
+    EXPECT_EQ(desktop_entry_value(meshview, "MimeType"), "model/x-3ds-ascii;");
+    EXPECT_EQ(desktop_entry_value(meshview, "Path"), *prefix_ + "/share/pcrevival");
+    EXPECT_EQ(desktop_entry_value(pctest::read_file(*prefix_ + "/share/applications/pcrevival-lektor.desktop"), "MimeType"),
               "text/plain;");
 }
 

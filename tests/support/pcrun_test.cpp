@@ -94,6 +94,13 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+std::string desktop_entry_value(const std::string& text, const std::string& key) {
+    const size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size() + 2;
+    return text.substr(from, text.find('\n', from) - from);
+}
+
 RunResult run_pcrun(const std::vector<std::string>& options, const std::string& program,
                     const std::vector<std::string>& args, const std::string& workdir,
                     bool transcript) {

@@ -16,6 +16,8 @@ std::string testdata_dir();
 std::string make_temp_dir();
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
+// The value of `key` in the desktop entry `text` ("Key=value" lines), "" when it has none.
+std::string desktop_entry_value(const std::string& text, const std::string& key);
 
 struct RunResult {
     int exit_code = -1;       // pcrun's exit code

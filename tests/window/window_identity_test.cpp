@@ -25,10 +25,7 @@ using pctest::run_tool;
 std::string entry_value(const std::string& program, const std::string& key) {
     const std::string entry =
         pctest::read_file(std::string(PC_SOURCE_DIR) + "/packaging/desktop/pcrevival-" + program + ".desktop.in");
-    const size_t at = entry.find("\n" + key + "=");
-    if (at == std::string::npos) return "";
-    const size_t from = at + key.size() + 2;
-    return entry.substr(from, entry.find('\n', from) - from);
+    return pctest::desktop_entry_value(entry, key);
 }
 
 // One property of window `id` as xprop prints it without its type: `NAME = value`.
