@@ -104,6 +104,13 @@ protected:
         return out ? out->substr(0, out->find('\n')) : "";
     }
 
+    // The name of window `id` once it is `want`, or after 10 s whatever it is then.
+    std::string title_becomes(const std::string& id, const std::string& want) {
+        auto until = Clock::now() + 10s;
+        while (window_name(id) != want && Clock::now() < until) std::this_thread::sleep_for(50ms);
+        return window_name(id);
+    }
+
     void keys(const std::string& id, const std::vector<std::string>& names) {
         run_tool({xdotool_, "windowfocus", id}, env_);
         std::vector<std::string> args = {xdotool_, "key", "--delay", "50"};
@@ -584,14 +591,9 @@ TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
     std::string id = find_window();
     ASSERT_FALSE(id.empty()) << child_stderr();
     expect_shows(id, dir_ + "/page.png");
-    auto title_is = [&](const std::string& want) {
-        auto until = Clock::now() + 10s;
-        while (window_name(id) != want && Clock::now() < until) std::this_thread::sleep_for(50ms);
-        return window_name(id);
-    };
     keys(id, {"ctrl+shift+F5"});
     const std::string lektor_title = "lektor \u2014 80 \u00d7 25 text";
-    EXPECT_EQ(title_is(lektor_title + " (recording)"), lektor_title + " (recording)");
+    EXPECT_EQ(title_becomes(id, lektor_title + " (recording)"), lektor_title + " (recording)");
     std::this_thread::sleep_for(300ms);
     keys(id, {"Down"});
     expect_shows(id, dir_ + "/down.png");
@@ -599,8 +601,8 @@ TEST_F(WindowOnX, RecordingKeyAndPcrunRecordWriteGifs) {
     keys(id, {"ctrl+shift+F5"});
     // Where it went: in the title for a moment, and on standard error with its folder.
     const std::string written = "lektor \u2014 recording written to lektor-001.gif";
-    EXPECT_EQ(title_is(written), written);
-    EXPECT_EQ(title_is(lektor_title), lektor_title);
+    EXPECT_EQ(title_becomes(id, written), written);
+    EXPECT_EQ(title_becomes(id, lektor_title), lektor_title);
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     EXPECT_NE(child_stderr().find("lektor: recording written to " + dir_ + "/lektor-001.gif"),
@@ -667,14 +669,9 @@ TEST_F(WindowOnX, CopyKeysPutTheTextScreenOnTheClipboard) {
     std::string id = find_window();
     ASSERT_FALSE(id.empty()) << child_stderr();
     expect_shows(id, dir_ + "/menu.png");
-    auto title_is = [&](const std::string& want) {
-        auto until = Clock::now() + 10s;
-        while (window_name(id) != want && Clock::now() < until) std::this_thread::sleep_for(50ms);
-        return window_name(id);
-    };
     const std::string copied = "tutormenu \u2014 the text screen was copied to the clipboard";
     keys(id, {"ctrl+shift+c"});
-    EXPECT_EQ(title_is(copied), copied);
+    EXPECT_EQ(title_becomes(id, copied), copied);
     EXPECT_EQ(clipboard(env_).value_or("(nobody holds the clipboard)"), menu);
     expect_shows(id, dir_ + "/menu.png");  // the program saw nothing of it
 
@@ -685,7 +682,7 @@ TEST_F(WindowOnX, CopyKeysPutTheTextScreenOnTheClipboard) {
     auto until = Clock::now() + 10s;
     while (clipboard(env_).value_or("") != down && Clock::now() < until) std::this_thread::sleep_for(100ms);
     EXPECT_EQ(clipboard(env_).value_or("(nobody holds the clipboard)"), down);
-    EXPECT_EQ(title_is(copied), copied);
+    EXPECT_EQ(title_becomes(id, copied), copied);
     expect_shows(id, dir_ + "/down.png");
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
@@ -697,10 +694,10 @@ TEST_F(WindowOnX, CopyKeysPutTheTextScreenOnTheClipboard) {
     ASSERT_FALSE(id.empty()) << child_stderr();
     const std::string vga = "kalderon \u2014 640 \u00d7 480, 16 colours";
     keys(id, {"F4"});
-    EXPECT_EQ(title_is(vga), vga);
+    EXPECT_EQ(title_becomes(id, vga), vga);
     keys(id, {"ctrl+shift+c"});
     const std::string no_text = "kalderon \u2014 no text to copy: a graphics mode shows a picture";
-    EXPECT_EQ(title_is(no_text), no_text);
+    EXPECT_EQ(title_becomes(id, no_text), no_text);
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
     child_ = -1;
