@@ -74,11 +74,8 @@ std::vector<pid_t> children_of(pid_t pid) {
 
 // Gone, or a zombie that only waits to be reaped.
 bool is_gone(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return true;
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+    const char state = pctest::process_state(pid);
+    return state == '\0' || state == 'Z';
 }
 
 bool all_gone_within(const std::vector<pid_t>& pids, Clock::duration limit) {

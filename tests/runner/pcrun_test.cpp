@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pcrun_test.h"
 
 namespace {
@@ -41,14 +42,8 @@ bool contains(const std::string& text, const std::string& part) {
 // The process is gone (or a zombie waiting to be reaped by init).
 bool process_gone(pid_t pid) {
     for (int i = 0; i < 100; ++i) {
-        std::string stat;
-        try {
-            stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-        } catch (...) {
-            return true;
-        }
-        const size_t paren = stat.rfind(')');
-        if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z') return true;
+        const char state = pctest::process_state(pid);
+        if (state == '\0' || state == 'Z') return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -80,6 +81,15 @@ int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
         if (r < 0 || std::chrono::steady_clock::now() >= until) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+char process_state(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return '\0';
+    // The name in parentheses may hold anything, also spaces and ')': the state follows the last.
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
 ChildOutcome run_child(ChildSetup setup, std::chrono::milliseconds limit) {

@@ -35,6 +35,10 @@ const std::string& test_home();
 // while it still runs or when it is not a child to wait for.
 int wait_exit(pid_t pid, std::chrono::milliseconds limit);
 
+// The state letter of process `pid` in /proc/PID/stat (R, S, T, Z, ...); '\0' when there is
+// no such process to read, '?' when the line has no state.
+char process_state(pid_t pid);
+
 // How a child run to its end by run_child ended.
 struct ChildOutcome {
     int exit_code = -1;  // -1: not started, or still running when the time was up (then killed)

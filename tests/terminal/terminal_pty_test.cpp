@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pcrun_test.h"
 #include "tests/terminal/picture_stream.h"
 #include "tests/terminal/pty_terminal.h"
@@ -263,11 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, BackedUpTerminal, testing::Values("sixel", "k
 
 namespace {
 
-char process_state(pid_t pid) {
-    const std::string stat = pctest::read_file("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
+using pctest::process_state;
 
 bool in_raw_mode(const PtyTerminal& term) {
     termios mode{};
