@@ -80,6 +80,12 @@ std::string make_temp_dir() {
     return pattern;
 }
 
+std::string lektor_folder() {
+    const std::string dir = make_temp_dir();
+    std::filesystem::copy_file(bin_dir() + "/text01.tp", dir + "/text01.tp");
+    return dir;
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

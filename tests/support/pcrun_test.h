@@ -14,6 +14,8 @@ std::vector<std::string> programs();
 std::string testdata_dir();
 // A fresh empty folder under the build's temporary area, removed at process exit.
 std::string make_temp_dir();
+// A fresh folder (make_temp_dir) holding a copy of the build's topic file text01.tp.
+std::string lektor_folder();
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 // The value of `key` in the desktop entry `text` ("Key=value" lines), "" when it has none.

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,8 +52,7 @@ const char kText[] = "PODSTAWY";  // lektor's first line of text01.tp
 class DisplayChoice : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = pctest::make_temp_dir();
-        std::filesystem::copy_file(pctest::bin_dir() + "/text01.tp", dir_ + "/text01.tp");
+        dir_ = pctest::lektor_folder();
     }
 
     // lektor on a pseudo terminal: what it showed there, and its end (Esc where it shows).

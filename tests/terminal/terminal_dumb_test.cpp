@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,11 +39,13 @@ size_t count_of(const std::string& text, const std::string& part) {
     return n;
 }
 
+// A dumb terminal in a UTF-8 locale, the terminal display asked for.
+const std::vector<std::string> kDumbTerminal = {"TERM=dumb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_DISPLAY=terminal"};
+
 class DumbTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = pctest::make_temp_dir();
-        std::filesystem::copy_file(pctest::bin_dir() + "/text01.tp", dir_ + "/text01.tp");
+        dir_ = pctest::lektor_folder();
     }
     pctest::Shot reference(const std::string& keys, const std::string& program, const std::vector<std::string>& args,
                            const std::string& shot) {
@@ -75,7 +76,7 @@ TEST_F(DumbTerminal, LektorWritesEachScreenAsLines) {
     ASSERT_NE(first, down);
     PtyTerminal term;
     ASSERT_TRUE(term.start({pctest::bin_dir() + "/lektor", "text01.tp"}, dir_,
-                           {"TERM=dumb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_DISPLAY=terminal"}));
+                           kDumbTerminal));
     const size_t after_first = wait_after(term, 0, first);
     ASSERT_NE(after_first, std::string::npos) << lines_of(term.output());
     term.write("\x1b[B");
@@ -100,7 +101,7 @@ TEST_F(DumbTerminal, MenuHighlightIsWrittenAndTheLocaleIsKept) {
     ASSERT_NE(highlighted.find("Podstawy programowania w Turbo Pascalu"), std::string::npos) << highlighted;
     PtyTerminal term;
     ASSERT_TRUE(term.start({pctest::bin_dir() + "/tutormenu"}, dir_,
-                           {"TERM=dumb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_DISPLAY=terminal"}));
+                           kDumbTerminal));
     const size_t after_menu = wait_after(term, 0, screen_lines(menu));
     ASSERT_NE(after_menu, std::string::npos) << lines_of(term.output());
     term.write("\x1b[B");
@@ -134,7 +135,7 @@ TEST_F(DumbTerminal, TypingAtAPromptIsWrittenAsTyped) {
     lines.pop_back();  // the prompt's line stays open
     PtyTerminal term;
     ASSERT_TRUE(term.start({pctest::bin_dir() + "/meshview"}, dir_,
-                           {"TERM=dumb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PC_DISPLAY=terminal"}));
+                           kDumbTerminal));
     const size_t after_prompt = wait_after(term, 0, lines);
     ASSERT_NE(after_prompt, std::string::npos) << lines_of(term.output());
     for (const char* key : {"n", "o", "x", "\x7f"}) {

@@ -276,8 +276,7 @@ bool in_raw_mode(const PtyTerminal& term) {
 // raw mode, the alternate screen and the picture come back, and a key reaches the program.
 TEST(TerminalOnPty, StoppedFromOutsideAndResumedTakesTheTerminalBack) {
     if (!built("lektor")) FAIL() << "lektor is missing from the build";
-    const std::string dir = pctest::make_temp_dir();
-    std::filesystem::copy_file(pctest::bin_dir() + "/text01.tp", dir + "/text01.tp");
+    const std::string dir = pctest::lektor_folder();
     const std::string kEnterScreen = "\x1b[?1049h";
     const std::string kText = "PODSTAWY PROGRAMOWANIA";
     PtyTerminal term;
@@ -318,8 +317,7 @@ namespace {
 // the last text screen follows, as text.
 TEST(TerminalOnPty, TheEndLeavesTheAlternateScreenOnceAndMovesNothingAfter) {
     if (!built("lektor")) FAIL() << "lektor is missing from the build";
-    const std::string dir = pctest::make_temp_dir();
-    std::filesystem::copy_file(pctest::bin_dir() + "/text01.tp", dir + "/text01.tp");
+    const std::string dir = pctest::lektor_folder();
     const std::string kLeaveScreen = "\x1b[?1049l";
     for (const char* program : {"lektor", "pcrun"}) {
         SCOPED_TRACE(program);
