@@ -51,28 +51,18 @@ class LinkTest(unittest.TestCase):
         self.browser.close()
 
     def open(self, query):
-        self.browser.navigate(self.base + "index.html?" + query)
-        self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
+        support.open_page(self.browser, self.base + "index.html?" + query)
 
     def key(self, code):
-        params = dict(type="keyDown" if code in TEXT else "rawKeyDown", code=code, key=code)
-        if code in TEXT:
-            params["text"] = TEXT[code]
-        self.browser.command("Input.dispatchKeyEvent", **params)
-        self.browser.command("Input.dispatchKeyEvent", type="keyUp", code=code, key=code)
+        support.key(self.browser, code, text=TEXT.get(code))
 
     def params(self):
         return urllib.parse.parse_qs(urllib.parse.urlsplit(self.browser.evaluate("location.href")).query)
 
     def canvas_becomes(self, png, what, timeout=30):
-        deadline = time.monotonic() + timeout
-        difference = None
-        while time.monotonic() < deadline:
-            difference = support.compare(self.browser, png)
-            if difference is None:
-                return
-            time.sleep(0.05)
-        self.fail("%s: the canvas against pcrun's picture: %s" % (what, difference))
+        difference = support.canvas_difference_within(self.browser, png, timeout)
+        if difference is not None:
+            self.fail("%s: the canvas against pcrun's picture: %s" % (what, difference))
 
     def pcrun_of_address(self, name):
         """pcrun given the address's program, file, arguments and keys; returns its PNG."""
@@ -124,8 +114,7 @@ class LinkTest(unittest.TestCase):
                     address = self.browser.evaluate("location.href")
                     # Opened afresh (a new document, its own instances), it shows the same.
                     self.browser.navigate("about:blank")
-                    self.browser.navigate(address)
-                    self.browser.wait_for("window.pc && pc.frames > 0", what="the link's first picture")
+                    support.open_page(self.browser, address, what="the link's first picture")
                     self.browser.wait_for("pc.scriptDone || pc.ended !== null", timeout=30, what="the link's end")
                     self.canvas_becomes(shot, name + " from its link")
         if os.environ.get("PC_LINK_VERBOSE"):

@@ -53,8 +53,7 @@ class OfflineTest(unittest.TestCase):
         self.site.close()
 
     def open(self, query=""):
-        self.browser.navigate(self.site.base + "index.html" + query)
-        self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
+        support.open_page(self.browser, self.site.base + "index.html" + query)
 
     def kept(self):
         """The worker controls the page and keeps the whole set."""

@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -97,6 +98,72 @@ def compare_base64(browser, b64, source="canvas"):
 def compare(browser, png, source="canvas"):
     """The page's picture against the PNG file `png`, as compare_base64."""
     return compare_base64(browser, png_base64(png), source)
+
+
+def canvas_difference_within(browser, png, timeout):
+    """Compares the canvas with the PNG file `png` until they are equal or `timeout` seconds
+    have gone by (a picture may still be drawing, a cursor blinking): None when they became
+    equal, else the last difference."""
+    deadline = time.monotonic() + timeout
+    difference = None
+    while time.monotonic() < deadline:
+        difference = compare(browser, png)
+        if difference is None:
+            return None
+        time.sleep(0.05)
+    return difference
+
+
+def open_page(browser, url, what="the first picture"):
+    """Navigates to `url` and waits for the page's first picture."""
+    browser.navigate(url)
+    browser.wait_for("window.pc && pc.frames > 0", what=what)
+
+
+def key(browser, code, key=None, text=None, modifiers=0, repeat=False, up=True, commands=None):
+    """A key pressed (a keyDown with `text`, else a rawKeyDown) and, with `up`, released, as
+    DevTools input events; `key` is the code unless given."""
+    key = key or code
+    params = dict(type="rawKeyDown" if text is None else "keyDown", code=code, key=key, modifiers=modifiers)
+    if repeat:
+        params["autoRepeat"] = True
+    if text is not None:
+        params["text"] = text
+    if commands:
+        params["commands"] = commands
+    browser.command("Input.dispatchKeyEvent", **params)
+    if up:
+        browser.command("Input.dispatchKeyEvent", type="keyUp", code=code, key=key, modifiers=modifiers)
+
+
+def centre(browser, selector):
+    """The centre of the element `selector` in the page's coordinates."""
+    return browser.evaluate("""(() => {
+        const r = document.querySelector(%r).getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+    })()""" % selector)
+
+
+def touch(browser, selector, hold=0.0):
+    """A touch on the element `selector`, held for `hold` seconds."""
+    x, y = centre(browser, selector)
+    browser.command("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    if hold:
+        time.sleep(hold)
+    browser.command("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def codepage():
+    """The DOS code page as pc/model/codepage.tsv has it (byte, U+code point, name): a list of
+    (byte, character) in the file's order."""
+    table = []
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pc", "model", "codepage.tsv"),
+              encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 2 and fields[1].startswith("U+"):
+                table.append((int(fields[0], 16), chr(int(fields[1][2:], 16))))
+    return table
 
 
 class SiteCopy:

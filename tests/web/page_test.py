@@ -69,14 +69,10 @@ AREA_COMPARE = r"""
 
 
 def dos_text(text):
-    """`text` in the DOS code page (pc/model/codepage.tsv: byte, U+code point, name)."""
+    """`text` in the DOS code page."""
     table = {}
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pc", "model", "codepage.tsv"),
-              encoding="utf-8") as f:
-        for line in f:
-            fields = line.split("\t")
-            if len(fields) >= 2 and fields[1].startswith("U+"):
-                table.setdefault(chr(int(fields[1][2:], 16)), int(fields[0], 16))
+    for byte, char in support.codepage():
+        table.setdefault(char, byte)
     return bytes(ord(c) if c < "\x80" else table[c] for c in text)
 
 
@@ -105,8 +101,8 @@ class PageTest(unittest.TestCase):
             q["args"] = args
         if keys is not None:
             q["keys"] = keys
-        self.browser.navigate(self.base + "site/index.html?" + urllib.parse.urlencode(q, quote_via=urllib.parse.quote))
-        self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
+        support.open_page(self.browser,
+                          self.base + "site/index.html?" + urllib.parse.urlencode(q, quote_via=urllib.parse.quote))
 
     def shot(self, name):
         return os.path.join(self.folder, name + ".png")
@@ -117,14 +113,9 @@ class PageTest(unittest.TestCase):
 
     def assert_canvas_becomes(self, png, timeout=20):
         """The canvas shows pcrun's picture within `timeout` (the text cursor blinks)."""
-        deadline = time.monotonic() + timeout
-        difference = None
-        while time.monotonic() < deadline:
-            difference = support.compare(self.browser, png, "canvas")
-            if difference is None:
-                return
-            time.sleep(0.05)
-        self.fail("the canvas against pcrun's %s: %s" % (os.path.basename(png), difference))
+        difference = support.canvas_difference_within(self.browser, png, timeout)
+        if difference is not None:
+            self.fail("the canvas against pcrun's %s: %s" % (os.path.basename(png), difference))
 
     def scripted(self, program, script, shots, file=None, args=None):
         """Plays `script` (with {name} for each shot's file) in pcrun and in the page; every
@@ -193,15 +184,8 @@ class PageTest(unittest.TestCase):
 
     # --- typed on the keyboard, through DevTools input events ---
 
-    def key(self, code, key="", modifiers=0, text=None, repeat=False, up=True):
-        params = dict(type="rawKeyDown" if text is None else "keyDown", code=code, key=key or code,
-                      modifiers=modifiers, autoRepeat=repeat)
-        if text is not None:
-            params["text"] = text
-        self.browser.command("Input.dispatchKeyEvent", **params)
-        if up:
-            self.browser.command("Input.dispatchKeyEvent", type="keyUp", code=code, key=key or code,
-                                 modifiers=modifiers)
+    def key(self, code, key=None, modifiers=0, text=None, repeat=False, up=True):
+        support.key(self.browser, code, key, text, modifiers, repeat, up)
 
     def test_typed_keys_reach_the_same_screens(self):
         support.pcrun("kalderon", [], "F4 PgUp Enter shot:%s" % self.shot("zoomed"))
@@ -245,21 +229,13 @@ class PageTest(unittest.TestCase):
 
     # --- the key bar, by mouse and by touch ---
 
-    def centre(self, selector):
-        return self.browser.evaluate("""(() => {
-            const r = document.querySelector(%r).getBoundingClientRect();
-            return [r.left + r.width / 2, r.top + r.height / 2];
-        })()""" % selector)
-
     def click(self, selector):
-        x, y = self.centre(selector)
+        x, y = support.centre(self.browser, selector)
         for kind in ("mousePressed", "mouseReleased"):
             self.browser.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
     def touch(self, selector):
-        x, y = self.centre(selector)
-        self.browser.command("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
-        self.browser.command("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        support.touch(self.browser, selector)
 
     def test_key_bar_by_clicks_and_touches(self):
         support.pcrun("lektor", ["text03.tp"], "Down Down Enter shot:%s" % self.shot("box"))

@@ -57,21 +57,13 @@ class PhoneTest(unittest.TestCase):
         self.browser.command("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def open(self, query):
-        self.browser.navigate(self.base + "index.html?" + query)
-        self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
+        support.open_page(self.browser, self.base + "index.html?" + query)
 
     def centre(self, selector):
-        return self.browser.evaluate("""(() => {
-            const r = document.querySelector(%r).getBoundingClientRect();
-            return [r.left + r.width / 2, r.top + r.height / 2];
-        })()""" % selector)
+        return support.centre(self.browser, selector)
 
     def touch(self, selector, hold=0.0):
-        x, y = self.centre(selector)
-        self.browser.command("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
-        if hold:
-            time.sleep(hold)
-        self.browser.command("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        support.touch(self.browser, selector, hold)
 
     def keys(self):
         """The key script of the address (every key the program took)."""

@@ -16,7 +16,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import page_support as support  # noqa: E402
 
-CODEPAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pc", "model", "codepage.tsv")
 
 # Keys as DevTools types them: (code, key, text).
 KEYS = {
@@ -82,18 +81,11 @@ class TextLayerTest(unittest.TestCase):
         q = {"run": program}
         if file:
             q["file"] = file
-        self.browser.navigate(self.base + "site/index.html?" + urllib.parse.urlencode(q))
-        self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
+        support.open_page(self.browser, self.base + "site/index.html?" + urllib.parse.urlencode(q))
 
     def key(self, name, modifiers=0, commands=None):
         code, key, text = KEYS.get(name, (name, name, None))
-        params = dict(type="rawKeyDown" if text is None else "keyDown", code=code, key=key, modifiers=modifiers)
-        if text is not None:
-            params["text"] = text
-        if commands:
-            params["commands"] = commands
-        self.browser.command("Input.dispatchKeyEvent", **params)
-        self.browser.command("Input.dispatchKeyEvent", type="keyUp", code=code, key=key, modifiers=modifiers)
+        support.key(self.browser, code, key, text, modifiers, commands=commands)
 
     def ax_rows(self):
         """The rows of the layer as the accessibility tree has them, or None when the layer is
@@ -222,12 +214,7 @@ class TextLayerTest(unittest.TestCase):
         self.assertIsNone(self.browser.evaluate("window.copied"))
 
     def test_every_code_page_character_is_one_cell_wide(self):
-        chars = []
-        with open(CODEPAGE, encoding="utf-8") as f:
-            for line in f:
-                parts = line.rstrip("\n").split("\t")
-                if len(parts) >= 2 and parts[1].startswith("U+"):
-                    chars.append(chr(int(parts[1][2:], 16)))
+        chars = [char for _, char in support.codepage()]
         self.assertEqual(len(chars), 256)
         self.open("lektor", "text01.tp")
         self.browser.wait_for("!document.getElementById('text-layer').hidden", what="the layer")

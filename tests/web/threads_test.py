@@ -8,7 +8,6 @@ SITE is the page's folder (build-web/site), NATIVE_BIN the native build's progra
 """
 import os
 import sys
-import time
 import unittest
 import urllib.parse
 
@@ -37,8 +36,8 @@ class ThreadsTest(unittest.TestCase):
         cls.plain.shutdown()
 
     def open(self, base, query):
-        self.browser.navigate(base + "site/index.html?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote))
-        self.browser.wait_for("window.pc && pc.frames > 0", what="the first picture")
+        support.open_page(self.browser,
+                          base + "site/index.html?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote))
 
     def modules(self):
         """The program modules the page has loaded, by file name."""
@@ -63,10 +62,6 @@ class ThreadsTest(unittest.TestCase):
                 # picture is shown, so it may or may not be there yet.
                 self.assertEqual([m for m in self.modules() if not m.endswith(".worker.js")], want)
 
-    def press(self, code):
-        for kind in ("rawKeyDown", "keyUp"):
-            self.browser.command("Input.dispatchKeyEvent", type=kind, code=code, key=code)
-
     def helpers_draw(self, base, threads):
         """kalderon's first picture, then a picture drawn once the page has been idle (the
         helpers' workers made after the first picture have taken their threads): the same as
@@ -80,17 +75,11 @@ class ThreadsTest(unittest.TestCase):
         self.browser.wait_for("pc.stack[0].PThread.unusedWorkers.length === %d && "
                               "pc.stack[0].PThread.unusedWorkers.every(w => w.loaded)" % (threads - 1),
                               timeout=60, what="the workers")
-        self.press("F3")
+        support.key(self.browser, "F3")
         self.browser.wait_for("pc.stack[0].PThread.runningWorkers.length === %d" % (threads - 1),
                               what="the helpers' threads")
         self.assertEqual(self.modules(), ["kalderon_threads.js", "kalderon_threads.worker.js"])
-        deadline = time.monotonic() + 30
-        difference = None
-        while time.monotonic() < deadline:
-            difference = support.compare(self.browser, shot)
-            if difference is None:
-                break
-            time.sleep(0.05)
+        difference = support.canvas_difference_within(self.browser, shot, 30)
         self.assertIsNone(difference, "the picture drawn with helpers against pcrun's")
 
     def test_helpers_draw_where_the_server_isolates_the_page(self):
