@@ -53,8 +53,8 @@ class LinkTest(unittest.TestCase):
     def open(self, query):
         support.open_page(self.browser, self.base + "index.html?" + query)
 
-    def key(self, code):
-        support.key(self.browser, code, text=TEXT.get(code))
+    def key(self, code, modifiers=0, text=None):
+        support.key(self.browser, code, text=text or TEXT.get(code), modifiers=modifiers)
 
     def params(self):
         return urllib.parse.parse_qs(urllib.parse.urlsplit(self.browser.evaluate("location.href")).query)
@@ -119,9 +119,28 @@ class LinkTest(unittest.TestCase):
                     self.canvas_becomes(shot, name + " from its link")
         if os.environ.get("PC_LINK_VERBOSE"):
             print("\n".join(scripts), file=sys.stderr)
-        # The sessions took keys during drawings and during an animation (meshview's).
-        self.assertTrue(any("poll:" in s for s in scripts[0::4]), scripts)
+        # The sessions took keys during an animation (meshview's); kalderon's take keys during
+        # drawings when they happen to come quickly, which the next test makes certain.
         self.assertTrue(all(s.startswith("poll:") for s in scripts[3::4]), scripts)
+
+    def test_a_key_during_a_drawing_replays_from_its_address(self):
+        # Every point of this view lies in the set, so each pixel takes all its iterations: one
+        # thread draws 1024 x 768 of them for far longer than a key takes to arrive.
+        self.open("run=kalderon&threads=1&args=" + urllib.parse.quote("-0.1 0.1 -0.1 0.1"))
+        self.key("F7", modifiers=2)
+        self.browser.wait_for("pc.link.script.includes('C-F7')", what="the mode key taken")
+        self.key("PageUp")
+        self.key("Enter", text="\r")
+        self.settled()
+        script = self.params().get("keys", [""])[0]
+        self.assertRegex(script, r"^C-F7 poll:\d+ PgUp ", "PageUp stopped the drawing")
+        shot = self.pcrun_of_address("during")
+        self.canvas_becomes(shot, "the stopped drawing as typed")
+        address = self.browser.evaluate("location.href")
+        self.browser.navigate("about:blank")
+        support.open_page(self.browser, address, what="the link's first picture")
+        self.browser.wait_for("pc.scriptDone || pc.ended !== null", timeout=30, what="the link's end")
+        self.canvas_becomes(shot, "the stopped drawing from its link")
 
     def test_a_tour_at_a_pace_takes_its_time_and_a_key_ends_it(self):
         script = "Down Down Down Down"
