@@ -76,8 +76,7 @@ class LinkTest(unittest.TestCase):
 
     def settled(self):
         """Waits until the address has every key the programs took (it follows within a moment)."""
-        time.sleep(0.5)
-        self.browser.wait_for("pc.link.taken === 0 || location.search.includes('keys=')", what="the address")
+        support.address_keys(self.browser)
 
     def session(self, program, rng):
         s = SESSIONS[program]

@@ -136,6 +136,16 @@ def key(browser, code, key=None, text=None, modifiers=0, repeat=False, up=True, 
         browser.command("Input.dispatchKeyEvent", type="keyUp", code=code, key=key, modifiers=modifiers)
 
 
+def address_keys(browser, program_moment=0.5):
+    """The key script of the page's address once it holds every key the program took: after
+    `program_moment` seconds for the program to take the keys given, the address (rewritten
+    a moment after each key) is waited for until it equals the keys taken."""
+    time.sleep(program_moment)
+    browser.wait_for("(new URLSearchParams(location.search).get('keys') || '') === pc.link.script",
+                     what="the address to hold every key taken")
+    return browser.evaluate("pc.link.script")
+
+
 def centre(browser, selector):
     """The centre of the element `selector` in the page's coordinates."""
     return browser.evaluate("""(() => {

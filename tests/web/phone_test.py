@@ -7,7 +7,6 @@ import os
 import sys
 import time
 import unittest
-import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -67,9 +66,7 @@ class PhoneTest(unittest.TestCase):
 
     def keys(self):
         """The key script of the address (every key the program took)."""
-        time.sleep(0.4)  # the address follows within a moment
-        query = urllib.parse.urlsplit(self.browser.evaluate("location.href")).query
-        return urllib.parse.parse_qs(query).get("keys", [""])[0].split()
+        return support.address_keys(self.browser, 0.4).split()
 
     def geometry(self):
         return self.browser.evaluate(GEOMETRY)
