@@ -134,7 +134,8 @@ TEST_F(SmallTerminal, TutormenuHidesTheLastRowBeforeAndAfterLektor) {
 // picture.
 TEST_F(SmallTerminal, NothingOfThePictureLeftInTheShellAfterAResize) {
     std::filesystem::copy_file(bin_ + "/torus.asc", path("torus.asc"));
-    for (auto [columns, rows] : {std::pair{132, 43}, std::pair{100, 30}}) {
+    for (const auto& size : {std::pair{132, 43}, std::pair{100, 30}}) {
+        const int columns = size.first, rows = size.second;
         SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
         TmuxPane pane;
         // A line of the shell's before it, as a prompt leaves; the program started at 80 x 24.
@@ -166,7 +167,8 @@ TEST_F(SmallTerminal, NothingOfThePictureLeftInTheShellAfterAResize) {
 // no cell shows the wire as a red half block (half blocks made a red blob of it).
 TEST_F(SmallTerminal, MeshviewWireInBrailleDots) {
     std::filesystem::copy_file(bin_ + "/torus.asc", path("torus.asc"));
-    for (auto [columns, rows] : {std::pair{80, 24}, std::pair{132, 43}}) {
+    for (const auto& size : {std::pair{80, 24}, std::pair{132, 43}}) {
+        const int columns = size.first, rows = size.second;
         SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
         TmuxPane pane;
         ASSERT_TRUE(start(pane, "meshview", {"torus.asc"}, dir_));
