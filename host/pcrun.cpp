@@ -67,18 +67,36 @@ void keep_across_exec(int fd) {
     if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
 }
 
-// The transcript: a new file named at the end (see output_file.h), or a stream (a FIFO, a
-// device) named directly and written as the bytes come. Opened before the program starts, so
-// a transcript that cannot be written stops pcrun at once. The open does not wait (a FIFO
-// without a reader is refused); the writes then do.
+// The transcript: a new file named at the end (see output_file.h), or a stream written as the
+// bytes come: a FIFO or a device named directly, or pcrun's own standard output or error
+// named through a link (/dev/stdout, /dev/fd/2), which is followed instead of replaced.
+// Opened before the program starts, so a transcript that cannot be written stops pcrun at
+// once. The open does not wait (a FIFO without a reader is refused); the writes then do.
 struct Transcript {
     host::OutputFile file;
     int stream = -1;
     int fd() const { return stream >= 0 ? stream : file.fd(); }
 };
 
+// pcrun's standard output or error (1 or 2) when `path` is a link that leads to it, else -1.
+int own_output_linked(const std::string& path) {
+    struct stat link{}, target{}, own{};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || stat(path.c_str(), &target) != 0) return -1;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (fstat(fd, &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino) return fd;
+    }
+    return -1;
+}
+
 void open_transcript(const host::RunOptions& o, Transcript& t) {
     if (o.transcript.empty()) return;
+    // The descriptor itself, not the link opened again: a pipe or socket of another user
+    // cannot be opened through /proc, and its flags and position stay as they are.
+    if (const int own = own_output_linked(o.transcript); own >= 0) {
+        t.stream = fcntl(own, F_DUPFD_CLOEXEC, 3);
+        if (t.stream < 0) host::fail("cannot write the transcript " + quoted_text(o.transcript) + ": " + std::strerror(errno));
+        return;
+    }
     struct stat st{};
     if (lstat(o.transcript.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
         t.stream = open(o.transcript.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);

@@ -318,7 +318,10 @@ void toggle_recording(Window& w) {
     const char* name = w.screen_state.program[0] ? w.screen_state.program : "screen";
     const bool was_recording = w.recording.active();
     if (!w.recording.toggle(w.screen_state, (w.folder + "/" + name).c_str(), message)) {
+        // Also in the title, where someone who started the program from a menu looks.
         say_as(w.name, message);
+        w.notice = recording_notice(w.screen_state, nullptr);
+        w.notice_until = Clock::now() + kNoticeTime;
     } else if (was_recording) {
         tell_recording_written(w);
     }

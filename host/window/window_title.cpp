@@ -36,6 +36,7 @@ std::string copy_notice(const pc::Screen& s, CopyResult result) {
 }
 
 std::string recording_notice(const pc::Screen& s, const char* path) {
+    if (path == nullptr) return program_of(s) + " \u2014 no recording could be written";
     return program_of(s) + " \u2014 recording written to " + path;
 }
 

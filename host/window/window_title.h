@@ -17,7 +17,7 @@ std::string screenshot_notice(const pc::Screen& s, const char* path);
 enum class CopyResult : uint8_t { copied, no_text, failed };
 std::string copy_notice(const pc::Screen& s, CopyResult result);
 
-// The title once a recording has been written to `path`.
+// The title once a recording has been written to `path` (nullptr: none could be).
 std::string recording_notice(const pc::Screen& s, const char* path);
 
 // The title that keeps a window open after its program failed: the reason (an end note such

@@ -74,6 +74,23 @@ TEST(OutputFiles, ALinkAtTheNameIsReplacedAndItsTargetNeverWritten) {
     EXPECT_EQ(files, 0);
 }
 
+// A transcript named by a link to pcrun's own standard output or error (as /dev/stdout and
+// /dev/stderr are) goes there as the bytes come; the link stays (replacing it would break
+// /dev/stdout for the whole system when run as root).
+TEST(OutputFiles, ATranscriptThroughALinkToStandardOutputGoesThere) {
+    const std::string dir = pctest::make_temp_dir();
+    for (const int fd : {1, 2}) {
+        SCOPED_TRACE(fd);
+        const std::string link = dir + "/std" + std::to_string(fd);
+        ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.c_str()), 0);
+        const auto r = run_pcrun({"--keys", "Esc", "--transcript", link}, "lektor", {"text01.tp"}, pctest::bin_dir(), false);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_TRUE(is_link(link));
+        const std::string& stream = fd == 1 ? r.stdout_text : r.stderr_text;
+        EXPECT_NE(stream.find("Plik:text01.tp"), std::string::npos) << stream;
+    }
+}
+
 // Runs that write different pictures under one name at once (kalderon in ten modes): the
 // file is always one whole PNG, the last one completed.
 TEST(OutputFiles, OneShotNameWrittenByManyRunsAtOnceGivesAWholeFile) {

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -656,6 +657,36 @@ std::string screen_text_of(const pctest::Shot& shot) {
 // Ctrl-Shift-C and Ctrl-Insert put the text screen on the clipboard, the menu's Polish
 // letters and frame included, and say so in the title; neither reaches the program. In a
 // graphics mode the title says there is no text.
+// A screenshot or recording that cannot be written where the program was started (that folder
+// removed meanwhile) is told in the title, where someone who started it from the desktop
+// menu sees it, and the window does not claim to record.
+TEST_F(WindowOnX, AScreenshotOrRecordingThatCannotBeWrittenIsToldInTheTitle) {
+    const std::string gone = dir_ + "/gone";
+    ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+    child_ = pctest::start_child({.argv = {pctest::bin_dir() + "/pcrun", "--display", "window", "--timeout", "60",
+                                           "--", pctest::bin_dir() + "/lektor", pctest::bin_dir() + "/text01.tp"},
+                                  .workdir = gone,
+                                  .stderr_path = dir_ + "/stderr",
+                                  .env = env_,
+                                  .unset = {"WAYLAND_DISPLAY"},
+                                  .own_group = true});
+    ASSERT_GT(child_, 0);
+    std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << child_stderr();
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    keys(id, {"F12"});
+    const std::string no_shot = "lektor \u2014 no screenshot could be written";
+    EXPECT_EQ(title_becomes(id, no_shot), no_shot);
+    keys(id, {"ctrl+shift+F5"});
+    const std::string no_recording = "lektor \u2014 no recording could be written";
+    EXPECT_EQ(title_becomes(id, no_recording), no_recording);
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child_, 20s), 0) << child_stderr();
+    child_ = -1;
+    EXPECT_NE(child_stderr().find("lektor: cannot record: " + gone + "/lektor-001.gif"), std::string::npos)
+        << child_stderr();
+}
+
 TEST_F(WindowOnX, CopyKeysPutTheTextScreenOnTheClipboard) {
     if (find_tool("xclip").empty()) GTEST_SKIP() << "needs xclip (package xclip)";
     reference("shot:menu.png shot:menu.json Down shot:down.png shot:down.json Esc", "tutormenu");
