@@ -249,6 +249,19 @@ TEST(RunScript, StartsTheProgramInTheUsersFolderAndSaysNothingWhenNothingChanged
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(row_one(dir + "/page.json").substr(0, 15), " Plik:notes.txt");
 }
+
+// A newcomer's first try: --help (or -h) says how ./run is used and which programs it starts,
+// where it took the option for a program's name.
+TEST(RunScript, HelpSaysHowItIsUsed) {
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const Outcome o = run({std::string(PC_SOURCE_DIR) + "/run", option}, pctest::make_temp_dir());
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        EXPECT_EQ(o.out.rfind("usage: ./run [PROGRAM [ARGS...]]", 0), 0u) << o.out;
+        for (const std::string& program : pctest::programs()) EXPECT_NE(o.out.find(program), std::string::npos) << o.out;
+        EXPECT_EQ(o.err, "");
+    }
+}
 #endif
 
 }  // namespace
