@@ -144,7 +144,7 @@ pc_page_test(input typed key_bar browser_keys program_end title recording screen
 pc_page_test(loading reasons fails_to_load slow_link)
 pc_page_test(picture scaling keyboard_goes_back landing)
 pc_page_test(capture named_and_counted bell_sounds)
-pc_page_test(files own_files)
+pc_page_test(files own_files long_file_name)
 
 # The page installed and offline, on phones, and its links (tests/web/*_test.py of their own).
 function(pc_web_test name script)

@@ -19,8 +19,10 @@ static_assert(host::kPageCellBytes == pc::kTextRows * pc::kTextRowBytes);
 namespace host {
 namespace {
 
-std::string g_rows;
-std::string g_news;
+// Never destroyed, as the page's screen (page_front_end.cpp): the page reads the rows of the
+// last picture after the program has ended and the runtime has run its destructors.
+std::string& g_rows = *new std::string;
+std::string& g_news = *new std::string;
 // The screen before a key, as the page kept its cells (on the heap: a Screen is 1 MB).
 pc::Screen& g_before = *new pc::Screen;
 

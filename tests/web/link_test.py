@@ -199,6 +199,12 @@ class LinkTest(unittest.TestCase):
         shot = os.path.join(self.folder, "back.png")
         support.pcrun("lektor", ["text03.tp"], "Down", shot=shot)
         self.canvas_becomes(shot, "lektor after Back")
+        # A start link of the introduction is a run of its own too.
+        self.browser.evaluate("document.querySelector('#intro nav a[href*=meshview]').click()")
+        self.browser.wait_for("pc.program === 'meshview'", what="meshview")
+        self.browser.evaluate("pc.askBeforeLeaving = false; history.back()")  # no question, should it leave
+        self.browser.wait_for("pc.program === 'lektor' && pc.scriptDone", what="lektor after the start link")
+        self.assertEqual(self.browser.evaluate("location.href"), before)
 
 
 if __name__ == "__main__":

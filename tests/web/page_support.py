@@ -146,6 +146,18 @@ def address_keys(browser, program_moment=0.5):
     return browser.evaluate("pc.link.script")
 
 
+def exceptions(browser):
+    """What the page threw and nobody caught since it was opened: the descriptions of the
+    Runtime.exceptionThrown events the browser has sent."""
+    browser.evaluate("0")  # takes in the events sent so far
+    out = []
+    for e in browser.events:
+        if e.get("method") == "Runtime.exceptionThrown":
+            d = e["params"]["exceptionDetails"]
+            out.append(d.get("exception", {}).get("description") or d.get("text", ""))
+    return out
+
+
 def centre(browser, selector):
     """The centre of the element `selector` in the page's coordinates."""
     return browser.evaluate("""(() => {

@@ -499,6 +499,19 @@ class PageTest(unittest.TestCase):
         self.browser.wait_for("pc.program === 'meshview'")
         self.browser.wait_for("document.title.includes('640')", what="the wire frame")
 
+    def test_a_long_file_name_is_shortened_keeping_its_kind(self):
+        self.addCleanup(self.browser.evaluate, "indexedDB.deleteDatabase('pc-page'), 0")
+        with open(os.path.join(support.NATIVE_BIN, "pyramid.asc"), "rb") as f:
+            mesh = f.read()
+        self.open("lektor", file="text01.tp")
+        self.drop({"a mesh whose name is longer than any folder of the page keeps, " * 2 + "x.asc": mesh})
+        self.browser.wait_for("document.querySelector('#status button')", what="the offer to show it")
+        name = self.browser.evaluate("[...pc.folder.keys()].find(n => n.startsWith('a mesh'))")
+        self.assertLessEqual(len(name), 64)
+        self.assertTrue(name.endswith(".asc"), name)
+        self.assertEqual(self.browser.evaluate("document.querySelector('#status button').textContent"),
+                         "Show it in meshview")
+
     def drop(self, files):
         """Drops {name: bytes} on the page at once."""
         self.browser.evaluate("""((files) => {

@@ -108,6 +108,11 @@ class PhoneTest(unittest.TestCase):
         self.assertNotEqual(self.geometry()["menu"], "none")
         self.browser.evaluate("document.getElementById('menu-button').click()")
         self.assertEqual(self.geometry()["menu"], "none")
+        # A start link of the introduction, shown in the open menu, folds it too: the picture is seen.
+        self.touch("#menu-button")
+        self.touch("#intro nav a[href*=lektor]")
+        self.browser.wait_for("pc.program === 'lektor'", what="lektor")
+        self.assertEqual(self.geometry()["menu"], "none")
 
     def test_a_held_key_repeats_as_a_pc_key_does(self):
         self.open("run=lektor&file=text03.tp")

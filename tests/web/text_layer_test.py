@@ -140,6 +140,10 @@ class TextLayerTest(unittest.TestCase):
         self.assert_tree_shows(want["scrolled"], "lektor after two Down")
         self.key("Esc")
         self.assert_tree_shows(want["back"], "the menu again")
+        # The menu's end: its last rows are read without a fault.
+        self.key("Esc")
+        self.browser.wait_for("pc.ended !== null", what="the menu's end")
+        self.assertEqual(support.exceptions(self.browser), [])
         # Polish letters come through the code page.
         self.assertTrue(any("ł" in r or "ą" in r for r in want["lektor"]), want["lektor"])
 

@@ -8,6 +8,7 @@ SITE is the page's folder (build-web/site), NATIVE_BIN the native build's progra
 """
 import os
 import sys
+import time
 import unittest
 import urllib.parse
 
@@ -61,6 +62,13 @@ class ThreadsTest(unittest.TestCase):
                 # The program's module; the threads' worker script is fetched once the first
                 # picture is shown, so it may or may not be there yet.
                 self.assertEqual([m for m in self.modules() if not m.endswith(".worker.js")], want)
+
+    def test_an_end_while_the_workers_load_throws_nothing(self):
+        # The workers are made at the first picture; kalderon ends before they have loaded.
+        self.open(self.isolated_base, {"run": "kalderon", "keys": "F4 Esc"})
+        self.browser.wait_for("pc.ended === 0", what="kalderon's end")
+        time.sleep(1)  # what the workers would send comes after the end
+        self.assertEqual(support.exceptions(self.browser), [])
 
     def helpers_draw(self, base, threads):
         """kalderon's first picture, then a picture drawn once the page has been idle (the

@@ -56,11 +56,12 @@ document.getElementById("chooser").addEventListener("submit", e => {
 // A program chosen from the list: the keyboard goes back to the picture (Run starts it).
 document.getElementById("program").addEventListener("change", focusPicture);
 
-// The introduction's links start their program here, without loading the page again.
+// The introduction's links start their program here, without loading the page again; each
+// is a new history entry, as the link would be, so Back returns to the run before.
 for (const a of document.querySelectorAll("#intro nav a")) {
     a.addEventListener("click", e => {
         e.preventDefault();
-        history.replaceState(null, "", a.getAttribute("href"));
+        history.pushState(null, "", a.getAttribute("href"));
         startFromUrl();
         focusPicture();
     });

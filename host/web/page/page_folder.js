@@ -71,10 +71,23 @@ function programFor(name) {
     return /\.asc$/i.test(name) ? "meshview" : "lektor";
 }
 
+// The name a file keeps in the folder: no folder separators or control characters, and at
+// most NAME_MAX characters, a longer one shortened before its extension so that it keeps its
+// kind (an .asc stays a mesh).
+const NAME_MAX = 64;
+
+function dosName(original) {
+    const name = original.replace(/[\/\\\x00-\x1f]/g, "_");
+    if (name.length <= NAME_MAX) return name;
+    const dot = name.lastIndexOf(".");
+    const extension = dot > 0 && name.length - dot <= 16 ? name.slice(dot) : "";
+    return name.slice(0, NAME_MAX - extension.length) + extension;
+}
+
 async function addFiles(files) {
     const added = [], notes = [];
     for (const file of files) {
-        const name = file.name.replace(/[\/\\\x00-\x1f]/g, "_").slice(0, 64);
+        const name = dosName(file.name);
         if (!name || name === "." || name === "..") {
             notes.push("\"" + file.name + "\" has no name a DOS program can open");
             continue;

@@ -28,6 +28,8 @@ document.getElementById("menu").addEventListener("click", e => {
     if (e.target.closest("button[type=submit], #copy-link, #shot, #record, #fullscreen")) setMenu(false);
 });
 document.getElementById("chooser").addEventListener("submit", () => setMenu(false));
+// So does a start link of the introduction, which the open menu shows beneath it.
+for (const a of document.querySelectorAll("#intro nav a")) a.addEventListener("click", () => setMenu(false));
 
 if (window.visualViewport) window.visualViewport.addEventListener("resize", fitViewport);
 window.addEventListener("resize", fitViewport);

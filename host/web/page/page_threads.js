@@ -30,6 +30,14 @@ on("picture", ({ mod }) => {
     const pool = mod.PThread;
     for (let i = 1; i < mod.pcThreads; ++i) {
         pool.allocateUnusedWorker();
-        pool.loadWasmModuleToWorker(pool.unusedWorkers[pool.unusedWorkers.length - 1]);
+        const worker = pool.unusedWorkers[pool.unusedWorkers.length - 1];
+        pool.loadWasmModuleToWorker(worker);
+        // A program that ends while its workers still load ends them with it, and each tells
+        // that its load failed: no fault then, only while the program runs.
+        const told = worker.onerror;
+        worker.onerror = e => {
+            if (!mod.pcEnded) return told.call(worker, e);
+            e.preventDefault();
+        };
     }
 });
