@@ -352,6 +352,10 @@ int main(int argc, char** argv) {
     const host::RunOptions o = host::parse_run_options(argc, argv);
     const std::string program = find_program(o.command[0]);
     if (access(program.c_str(), F_OK) != 0) host::fail("cannot find the program " + quoted_text(o.command[0]));
+    struct stat st{};
+    if (stat(program.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        host::fail("cannot run the program " + quoted_text(program) + ": a folder, not a program");
+    }
     if (access(program.c_str(), X_OK) != 0) host::fail("cannot run the program " + quoted_text(program) + ": not executable");
     // Before anything is written: a file-size limit then gives EFBIG, not the end of pcrun.
     signal(SIGXFSZ, SIG_IGN);

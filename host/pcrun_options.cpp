@@ -143,7 +143,8 @@ void set_option(RunOptions& o, const std::string& name, const std::string& value
         else refuse("--keyboard takes enhanced or standard, not \"" + quoted_text(value) + "\"");
     } else if (name == "--timeout") {
         if (!parse_seconds(value, o.timeout)) {
-            refuse("--timeout takes a positive decimal number of seconds, not \"" + quoted_text(value) + "\"");
+            refuse("--timeout takes a positive decimal number of seconds, at most 10000000, not \"" +
+                   quoted_text(value) + "\"");
         }
     } else {
         refuse("unknown option " + quoted_text(name) + "\n" + kUsage);
@@ -193,7 +194,7 @@ OptionsRead read_run_options(int argc, char** argv, RunOptions& o, std::string& 
             set_option(o, arg, argv[++i]);
         }
         for (; i < argc; ++i) o.command.emplace_back(argv[i]);
-        if (o.command.empty()) refuse(std::string("no program to run\n") + kUsage);
+        if (o.command.empty() || o.command[0].empty()) refuse(std::string("no program to run\n") + kUsage);
         std::string why;
         if (!o.shot.empty() && !can_write_later(o.shot, why)) {
             refuse("--shot " + quoted_text(o.shot) + " cannot be written: " + quoted_text(why));

@@ -234,6 +234,8 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
 
         {{"--frobnicate", "1"}, kProgram, "--frobnicate"},
         {{}, dir + "/no-such-program", "no-such-program"},
+        {{}, dir, "a folder, not a program"},
+        {{"--timeout", "10000001"}, kProgram, "at most 10000000"},
     };
     for (const auto& c : cases) {
         const RunResult r = run_pcrun(c.options, c.program, {"write:ran"}, dir);
@@ -241,6 +243,10 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
         EXPECT_TRUE(contains(r.stderr_text, c.said)) << r.stderr_text;
         EXPECT_EQ(r.transcript, "") << c.said;
     }
+    // An empty program name (an unset variable in a script) is no program, not pcrun's folder.
+    const pctest::ChildOutcome empty = pctest::run_child({.argv = {pctest::bin_dir() + "/pcrun", "--", ""}});
+    EXPECT_EQ(empty.exit_code, 125);
+    EXPECT_EQ(empty.err.rfind("pcrun: no program to run\n", 0), 0u) << empty.err;
     // A transcript that cannot be opened, or a FIFO nobody reads, is refused at once.
     for (const std::string& transcript : {dir + "/nofolder/t", dir + "/fifo"}) {
         const RunResult r = run_pcrun({"--transcript", transcript}, kProgram, {"write:ran"}, dir, false);
