@@ -191,6 +191,13 @@ class LinkTest(unittest.TestCase):
         self.browser.evaluate("document.getElementById('copy-link').click()")
         self.browser.wait_for("document.getElementById('link-text')", what="the link's field")
         self.assertEqual(self.browser.evaluate("document.getElementById('link-text').value"), copied)
+        # A page that runs nothing (a program it does not have) gives its address as it is.
+        self.browser.navigate(self.base + "index.html?run=doom")
+        self.browser.evaluate("navigator.clipboard.writeText = () => Promise.reject(new Error('refused'))")
+        self.browser.evaluate("document.getElementById('copy-link').click()")
+        self.browser.wait_for("document.getElementById('link-text')", what="the link's field")
+        self.assertEqual(self.browser.evaluate("document.getElementById('link-text').value"),
+                         self.base + "index.html?run=doom")
 
     def test_run_pushes_history_and_back_returns(self):
         self.open("run=lektor&file=text03.tp")

@@ -45,6 +45,8 @@ function address(script, pace) {
 }
 
 export function currentLink(pace) {
+    // A page that runs nothing (a name it does not have) is its address as it is.
+    if (link.name === null) return location.href;
     return new URL(address(link.script, pace), location.href).href;
 }
 
