@@ -163,6 +163,17 @@ class LinkTest(unittest.TestCase):
         self.canvas_becomes(shot, "a tour ended by a key")
         self.assertEqual(self.params()["keys"], ["Down Up"])
 
+    def test_an_address_of_another_form_keeps_its_pace_in_one_history_entry(self):
+        # Names in any case, the file among the arguments, blanks between them: the run the
+        # address gives, whose address the page then writes in its own form.
+        for query in ("run=Lektor&file=text03.tp", "run=lektor&args=text03.tp", "run=LEKTOR&args=%20text03.tp%20%20x"):
+            with self.subTest(query):
+                entries = self.browser.evaluate("history.length")
+                self.open(query + "&keys=Down&pace=300")
+                self.assertEqual(self.browser.evaluate("pc.link.pace"), 300)
+                self.assertEqual(self.params()["pace"], ["300"])
+                self.assertEqual(self.browser.evaluate("history.length"), entries + 1)
+
     def test_copy_link_carries_a_pace_and_falls_back_to_a_field(self):
         self.open("run=lektor&file=text03.tp")
         self.key("ArrowDown")

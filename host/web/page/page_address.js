@@ -15,6 +15,14 @@ export function requestedProgram() {
     return PROGRAMS.includes(name) ? name : null;
 }
 
+// The command line an address gives: its file, then the words of its arguments.
+export function addressArgv(params) {
+    const argv = [];
+    if (params.get("file")) argv.push(params.get("file"));
+    for (const word of (params.get("args") || "").split(/\s+/)) if (word) argv.push(word);
+    return argv;
+}
+
 export function startFromUrl() {
     const params = new URLSearchParams(location.search);
     const name = requestedProgram();
@@ -29,9 +37,7 @@ export function startFromUrl() {
             }]));
         return;
     }
-    const argv = [];
-    if (params.get("file")) argv.push(params.get("file"));
-    for (const word of (params.get("args") || "").split(/\s+/)) if (word) argv.push(word);
+    const argv = addressArgv(params);
     document.getElementById("program").value = name;
     document.getElementById("file").value = params.get("file") || "";
     document.getElementById("args").value = params.get("args") || "";

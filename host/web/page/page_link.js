@@ -11,7 +11,7 @@
 // tens of thousands of keys. Past it the link would no longer replay what is shown, so the
 // address keeps the last link that did and the status says from which key on it stopped.
 import { on } from "./page_events.js";
-import { startFromUrl } from "./page_address.js";
+import { addressArgv, startFromUrl } from "./page_address.js";
 import { current, pc } from "./page_state.js";
 import { say } from "./page_status.js";
 
@@ -57,9 +57,17 @@ function follow() {
     }, UPDATE_MS);
 }
 
+// The program an address names, as the page runs it (names in any case).
+function addressProgram(params) {
+    return (params.get("run") || "kalderon").toLowerCase();
+}
+
+// The address gives this run: its program and command line, in whatever form it writes them
+// (the file among the arguments, blanks between them).
 function sameRun(params) {
-    return (params.get("run") || "kalderon") === link.name && (params.get("file") || "") === link.file &&
-        (params.get("args") || "") === link.args;
+    const argv = addressArgv(params);
+    const mine = (link.file ? [link.file] : []).concat(link.args ? link.args.split(" ") : []);
+    return addressProgram(params) === link.name && argv.length === mine.length && argv.every((a, i) => a === mine[i]);
 }
 
 on("run", ({ name, argv, script }) => {
@@ -67,7 +75,7 @@ on("run", ({ name, argv, script }) => {
     link.name = name;
     // meshview and lektor take their file first; the chooser's file field is argv[0].
     const takesFile = (name === "meshview" || name === "lektor") && argv.length > 0;
-    const fromAddress = (params.get("run") || "kalderon") === name;
+    const fromAddress = addressProgram(params) === name;
     if (fromAddress && params.get("file") !== null && argv[0] === params.get("file")) {
         link.file = argv[0];
         link.args = argv.slice(1).join(" ");
