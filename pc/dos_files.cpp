@@ -1,11 +1,15 @@
 // Text files read byte by byte with one byte of look-ahead, file sizes, and the DOS error
 // numbers of failed opens and reads. DOS names ignore case: a name that is not there as
-// written opens the one name of its folder that matches it but for case.
+// written opens the one name of its folder that matches it but for case. A name in the code
+// page (typed with Polish letters) that is not there opens the name of the same letters in
+// UTF-8, as Linux names them.
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/model/font.h"
+#include "pc/model/utf8.h"
 #include "pc/os/os.h"
 #include "pc/runtime_error_note.h"
 
@@ -99,6 +103,48 @@ bool name_ignoring_case(const char* path, char (&out)[PATH_MAX]) {
     return true;
 }
 
+bool valid_utf8(const char* text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const size_t count = std::strlen(text);
+    for (size_t at = 0; at < count;) {
+        const Utf8Char c = decode_utf8(bytes + at, count - at);
+        if (c.status != Utf8Char::ok) return false;
+        at += c.length;
+    }
+    return true;
+}
+
+// `path` with each byte from 80h up turned into its code-page character in UTF-8: false when
+// there is nothing to try (no such byte, or the name is UTF-8 already, as a Linux command line
+// gives it) or the result does not fit.
+bool name_in_utf8(const char* path, char (&out)[PATH_MAX]) {
+    if (valid_utf8(path)) return false;
+    size_t n = 0;
+    bool changed = false;
+    for (const char* p = path; *p != '\0'; ++p) {
+        const auto byte = static_cast<uint8_t>(*p);
+        const uint32_t c = byte < 0x80 ? byte : codepage_unicode[byte];
+        changed = changed || byte >= 0x80;
+        char bytes[3];
+        size_t count = 0;
+        if (c < 0x80) {
+            bytes[count++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes[count++] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {  // the code page's characters all lie in the first plane
+            bytes[count++] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        if (n + count + 1 > sizeof out) return false;
+        std::memcpy(out + n, bytes, count);
+        n += count;
+    }
+    out[n] = '\0';
+    return changed;
+}
+
 // Opens `path` for reading and gives its size. Only a regular file is opened: a folder, a
 // device, a FIFO or a socket exists but is refused with "access denied" before any open, so
 // that nothing can block in open() or read without end. Returns the handle or -1 with `error`
@@ -118,6 +164,18 @@ int open_for_reading(const char* path, uint16_t& error, uint64_t& size) {
         other[0] = '\0';
         if (name_ignoring_case(path, other)) handle = os::open_file(other, &size, &os_error);
         if (other[0] != '\0') found = other;
+    }
+    if (handle < 0 && os_error == ENOENT) {
+        static char utf8[PATH_MAX], other[PATH_MAX];
+        if (name_in_utf8(path, utf8)) {
+            handle = os::open_file(utf8, &size, &os_error);
+            other[0] = '\0';
+            if (handle < 0 && os_error == ENOENT && name_ignoring_case(utf8, other)) {
+                handle = os::open_file(other, &size, &os_error);
+            }
+            found = other[0] != '\0' ? other : utf8;
+            if (handle < 0) note_file_name(utf8);  // the name told as the user typed it
+        }
     }
     if (handle < 0) {
         error = os_error == os::kNotAFile ? kAccessDenied : dos_error_from_errno(os_error, found);

@@ -150,7 +150,26 @@ void show_too_small(Terminal& t) {
     char text[96];
     std::snprintf(text, sizeof text, "Please enlarge the terminal to %d x %d (it is %d x %d).",
                   kLeastColumns, kLeastRows, COLS, LINES);
-    mvwaddstr(stdscr, 0, 0, text);
+    // Broken between words where the terminal is narrower than the message.
+    int row = 0, col = 0;
+    for (const char* word = text; *word != '\0';) {
+        int length = 0;
+        while (word[length] != '\0' && word[length] != ' ') ++length;
+        if (col > 0 && col + 1 + length > COLS) {
+            ++row;
+            col = 0;
+        } else if (col > 0) {
+            ++col;
+        }
+        mvwaddnstr(stdscr, row, col, word, length);
+        col += length;
+        if (COLS > 0 && col > COLS) {  // a word wider than the terminal went on below
+            row += (col - 1) / COLS;
+            col = (col - 1) % COLS + 1;
+        }
+        word += length;
+        while (*word == ' ') ++word;
+    }
     set_cursor(t, 0);
     wnoutrefresh(stdscr);
     doupdate();

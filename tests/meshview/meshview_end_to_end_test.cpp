@@ -100,6 +100,24 @@ TEST(MeshviewEndToEnd, NamesIgnoreCase) {
     }
 }
 
+// A name with Polish letters typed at the prompt (code-page bytes) opens the file whose Linux
+// name has them in UTF-8, as the same name given on the command line does.
+TEST(MeshviewEndToEnd, PolishLettersTypedAtThePromptOpenTheFile) {
+    std::string dir = pctest::make_temp_dir();
+    pctest::write_file(dir + "/\xC5\xBC\xC3\xB3\xC5\x82w.asc", meshtest::sample_mesh("5"));  // "żółw.asc"
+    for (const char* how : {"prompt", "command line"}) {
+        SCOPED_TRACE(how);
+        const bool typed = std::string(how) == "prompt";
+        pctest::RunResult r = run_pcrun(
+            {"--keys", std::string(typed ? "\"\xC5\xBC\xC3\xB3\xC5\x82w.asc\" Enter " : "") + "poll:1 Space",
+             "--shot", dir + "/end.json"},
+            "meshview", typed ? std::vector<std::string>{} : std::vector<std::string>{"\xC5\xBC\xC3\xB3\xC5\x82w.asc"},
+            dir);
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(trimmed_row(pctest::read_shot(dir + "/end.json"), 1), "Vertices: 3(ilosc punktow)");
+    }
+}
+
 // The README's example, as written there: started in the folder of the samples, the prompt
 // takes each sample's name and shows the mesh.
 TEST(MeshviewEndToEnd, ReadmeExampleOpensTheSamplesByTheirNames) {

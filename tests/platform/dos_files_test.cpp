@@ -122,6 +122,39 @@ TEST_F(DosFilesTest, NamesIgnoreCaseWhereOneNameMatches) {
     std::filesystem::current_path(here);
 }
 
+// A name typed in the code page (a Polish letter at meshview's prompt is one byte, 0xA7 for
+// "ż") opens the file whose Linux name has those letters in UTF-8, in the folder part too; a
+// name that is there as written is taken first.
+TEST_F(DosFilesTest, NamesTypedInTheCodePageOpenTheirUtf8Names) {
+    ASSERT_EQ(mkdir((dir_ + "/\xC5\x81\xC3\xB3" "d\xC5\xBA").c_str(), 0700), 0);  // "Łódź"
+    file("\xC5\x81\xC3\xB3" "d\xC5\xBA/\xC5\xBC\xC3\xB3\xC5\x82w.asc", "turtle");  // "żółw.asc"
+    file("\xA7.txt", "as written");
+    file("\xC5\xBC.txt", "utf-8");
+    struct Case {
+        const char* name;
+        uint16_t error;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {"\x9C\xA2" "d\xA6/\xA7\xA2\x92w.asc", 0, "turtle"},
+        {"\x9C\xA2" "d\xA6/\xA7\xA2\x92W.ASC", 0, "turtle"},
+        {"\xA7.txt", 0, "as written"},
+        {"\xA7\xA7.txt", pc::kFileNotFound, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::TextFile f;
+        const std::string path = dir_ + "/" + c.name;
+        ASSERT_EQ(pc::text_open(f, path.c_str()), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(load(f), c.loaded);
+        }
+        pc::text_close(f);
+        int32_t size = -1;
+        EXPECT_EQ(pc::file_size(path.c_str(), size), c.error);
+    }
+}
+
 TEST_F(DosFilesTest, FileSizeOfAReadOnlyFileCountsEveryByte) {
     std::string path = file("ro.tp", std::string("ab\x1A") + std::string(947, 'z'));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);

@@ -279,6 +279,12 @@ TEST_F(TerminalInTmux, SmallTerminalGetsAMessageUntilEnlarged) {
     EXPECT_TRUE(pane.wait_for([](const PaneScreen& s) {
         return s.row_utf8(0).find("enlarge the terminal to 80 x 16") != std::string::npos;
     })) << pane.capture().row_utf8(0);
+    // Narrower than the message: it breaks between words.
+    pane.resize(20, 5);
+    EXPECT_TRUE(pane.wait_for([](const PaneScreen& s) {
+        return s.row_utf8(0).rfind("Please enlarge the ", 0) == 0 && s.row_utf8(1).rfind("terminal to 80 x 16 ", 0) == 0 &&
+               s.row_utf8(2).rfind("(it is 20 x 5). ", 0) == 0;
+    })) << pane.capture().row_utf8(0) << "|" << pane.capture().row_utf8(1) << "|" << pane.capture().row_utf8(2);
     pane.resize(100, 30);
     expect_pane_shows(pane, path("help.json"), "help screen after enlarging");
     // Ctrl-C is no signal here: it reaches the program as Ctrl-Break, which ends it.
