@@ -13,6 +13,7 @@ import cdp  # noqa: E402
 import page_support as support  # noqa: E402
 
 PORTRAIT = (390, 844)
+NARROW = (360, 640)  # a narrow phone, upright: too narrow for eight keys in a row
 LANDSCAPE = (844, 390)
 LANDSCAPE_WITH_BAR = (844, 340)  # the browser's bar shown: a smaller visible height
 
@@ -91,6 +92,12 @@ class PhoneTest(unittest.TestCase):
         self.assertGreaterEqual(g["keybar"][1], top + h - 0.5, "the key bar below the picture")
         self.assertEqual((g["menu"], g["menuButton"]), ("none", "block"), "the header folded into a menu button")
         self.assertEqual(len([k for k in g["keys"] if k[0].startswith("F")]), 12)
+
+        self.phone(NARROW)
+        time.sleep(0.3)
+        g = self.geometry()
+        self.check_keys_fit(g, "portrait %dx%d" % NARROW)
+        self.assertAlmostEqual(g["picture"][2], NARROW[0], delta=1, msg="the picture takes the full width")
 
         for size in (LANDSCAPE, LANDSCAPE_WITH_BAR):
             self.phone(size)
