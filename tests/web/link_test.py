@@ -174,6 +174,20 @@ class LinkTest(unittest.TestCase):
                 self.assertEqual(self.params()["pace"], ["300"])
                 self.assertEqual(self.browser.evaluate("history.length"), entries + 1)
 
+    def test_the_address_keeps_the_pages_own_choices(self):
+        # How the picture is shown and kalderon's threads stay through keys and the chooser's runs.
+        self.open("run=lektor&file=text03.tp&scale=integer&threads=2")
+        self.key("ArrowDown")
+        self.settled()
+        self.assertEqual((self.params()["scale"], self.params()["threads"]), (["integer"], ["2"]))
+        self.browser.evaluate("""(() => {
+            document.getElementById('program').value = 'kalderon';
+            document.getElementById('file').value = '';
+            document.getElementById('run').click();
+        })()""")
+        self.browser.wait_for("pc.program === 'kalderon'", what="kalderon")
+        self.assertEqual((self.params()["scale"], self.params()["threads"]), (["integer"], ["2"]))
+
     def test_copy_link_carries_a_pace_and_falls_back_to_a_field(self):
         self.open("run=lektor&file=text03.tp")
         self.key("ArrowDown")
@@ -191,6 +205,14 @@ class LinkTest(unittest.TestCase):
         self.browser.evaluate("document.getElementById('copy-link').click()")
         self.browser.wait_for("document.getElementById('link-text')", what="the link's field")
         self.assertEqual(self.browser.evaluate("document.getElementById('link-text').value"), copied)
+        # A page that runs nothing (a program it does not have) gives its address as it is.
+        self.browser.navigate(self.base + "index.html?run=doom")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('doom')", what="the notice")
+        self.browser.evaluate("navigator.clipboard.writeText = () => Promise.reject(new Error('refused'))")
+        self.browser.evaluate("document.getElementById('copy-link').click()")
+        self.browser.wait_for("document.getElementById('link-text')", what="the link's field")
+        self.assertEqual(self.browser.evaluate("document.getElementById('link-text').value"),
+                         self.base + "index.html?run=doom")
 
     def test_run_pushes_history_and_back_returns(self):
         self.open("run=lektor&file=text03.tp")

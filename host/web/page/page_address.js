@@ -9,6 +9,14 @@ import { focusPicture, scaleNotice } from "./page_picture.js";
 import { PROGRAMS } from "./page_programs.js";
 import { say } from "./page_status.js";
 
+// The page's own choices (how the picture is shown, kalderon's threads), read once when the
+// page loaded: every address the page writes keeps them, so a reload or a link shows the same.
+const loaded = new URLSearchParams(location.search);
+
+export function keepChoices(params) {
+    for (const name of ["scale", "threads"]) if (loaded.get(name)) params.set(name, loaded.get(name));
+}
+
 // The program the address asks for, or null when the page has no such program.
 export function requestedProgram() {
     const name = (new URLSearchParams(location.search).get("run") || "kalderon").toLowerCase();
@@ -52,8 +60,7 @@ document.getElementById("chooser").addEventListener("submit", e => {
     const args = document.getElementById("args").value.trim();
     if (file) params.set("file", file);
     if (args) params.set("args", args);
-    const threads = new URLSearchParams(location.search).get("threads");
-    if (threads) params.set("threads", threads);  // read once, when the page loaded
+    keepChoices(params);
     history.pushState(null, "", "?" + params.toString());  // Back returns to the run before
     startFromUrl();
     focusPicture();

@@ -11,7 +11,7 @@
 // tens of thousands of keys. Past it the link would no longer replay what is shown, so the
 // address keeps the last link that did and the status says from which key on it stopped.
 import { on } from "./page_events.js";
-import { addressArgv, startFromUrl } from "./page_address.js";
+import { addressArgv, keepChoices, startFromUrl } from "./page_address.js";
 import { current, pc } from "./page_state.js";
 import { say } from "./page_status.js";
 
@@ -38,13 +38,14 @@ function address(script, pace) {
     if (link.args) params.set("args", link.args);
     if (script) params.set("keys", script);
     if (pace > 0) params.set("pace", String(pace));
-    const threads = new URLSearchParams(location.search).get("threads");
-    if (threads) params.set("threads", threads);
+    keepChoices(params);
     // Blanks as %20 and colons as they are, so the script reads as it is written.
     return location.pathname + "?" + params.toString().replace(/\+/g, "%20").replace(/%3A/gi, ":");
 }
 
 export function currentLink(pace) {
+    // A page that runs nothing (a name it does not have) is its address as it is.
+    if (link.name === null) return location.href;
     return new URL(address(link.script, pace), location.href).href;
 }
 
