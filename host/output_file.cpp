@@ -44,7 +44,19 @@ bool can_replace(const std::string& path, std::string& error) {
         error = std::strerror(errno);
         return false;
     }
-    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return true;
+    if (S_ISLNK(st.st_mode)) {
+        // A link to a process's descriptor (/dev/stdout, /dev/stdin are such links) is never
+        // replaced: replacing /dev/stdout would break it for every process of the system.
+        char target[64];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        const std::string text = n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
+        if (text.rfind("/proc/", 0) == 0 || text.rfind("/dev/fd/", 0) == 0) {
+            error = "a link to a descriptor (" + text + "), not a file";
+            return false;
+        }
+        return true;
+    }
+    if (S_ISREG(st.st_mode)) return true;
     error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
     return false;
 }

@@ -12,7 +12,8 @@
 namespace host {
 
 // Whether `path` may be replaced by an output file: no name yet, a regular file or a link
-// (replaced itself); false and the reason for a folder, a FIFO, a device or a socket.
+// (replaced itself); false and the reason for a folder, a FIFO, a device, a socket or a link
+// to a process's descriptor (/dev/stdout).
 bool can_replace(const std::string& path, std::string& error);
 
 class OutputFile {

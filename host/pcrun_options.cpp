@@ -184,6 +184,9 @@ OptionsRead read_run_options(int argc, char** argv, RunOptions& o, std::string& 
             }
             if (arg == "--help" || arg == "-h") return OptionsRead::help;
             if (arg == "--version") return OptionsRead::version;
+            // A short option is none of pcrun's: refused, where it was taken for the program
+            // ("cannot find the program -v"). A program whose name begins with "-" follows "--".
+            if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') refuse("unknown option " + quoted_text(arg) + "\n" + kUsage);
             if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;  // the program
             const size_t eq = arg.find('=');
             if (eq != std::string::npos) {

@@ -174,7 +174,6 @@ int open_for_reading(const char* path, uint16_t& error, uint64_t& size) {
                 handle = os::open_file(other, &size, &os_error);
             }
             found = other[0] != '\0' ? other : utf8;
-            if (handle < 0) note_file_name(utf8);  // the name told as the user typed it
         }
     }
     if (handle < 0) {

@@ -89,6 +89,20 @@ TEST(OutputFiles, ATranscriptThroughALinkToStandardOutputGoesThere) {
         const std::string& stream = fd == 1 ? r.stdout_text : r.stderr_text;
         EXPECT_NE(stream.find("Plik:text01.tp"), std::string::npos) << stream;
     }
+    // A link to another descriptor (standard input, one not open, as /dev/stdout is with
+    // standard output closed) is refused before the program starts, and stays.
+    for (const int fd : {0, 9}) {
+        SCOPED_TRACE(fd);
+        for (const char* option : {"--transcript", "--shot"}) {
+            const std::string link = dir + "/fd" + std::to_string(fd) + ".json";
+            std::filesystem::remove(link);
+            ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.c_str()), 0);
+            const auto r = run_pcrun({"--keys", "Esc", option, link}, "lektor", {"text01.tp"}, pctest::bin_dir(), false);
+            EXPECT_EQ(r.exit_code, 125) << option;
+            EXPECT_NE(r.stderr_text.find("a link to a descriptor"), std::string::npos) << r.stderr_text;
+            EXPECT_TRUE(is_link(link)) << option;
+        }
+    }
 }
 
 // Runs that write different pictures under one name at once (kalderon in ten modes): the

@@ -233,6 +233,7 @@ TEST(Pcrun, CannotStartGives125WithoutRunning) {
         {{"--shot", dir + "/fifo.json"}, kProgram, "fifo.json cannot be written: not a regular"},
 
         {{"--frobnicate", "1"}, kProgram, "--frobnicate"},
+        {{"-v"}, kProgram, "unknown option -v"},
         {{}, dir + "/no-such-program", "no-such-program"},
         {{}, dir, "a folder, not a program"},
         {{"--timeout", "10000001"}, kProgram, "at most 10000000"},
