@@ -115,10 +115,22 @@ class PhoneTest(unittest.TestCase):
         self.assertNotEqual(self.geometry()["menu"], "none")
         self.browser.evaluate("document.getElementById('menu-button').click()")
         self.assertEqual(self.geometry()["menu"], "none")
-        # A start link of the introduction, shown in the open menu, folds it too: the picture is seen.
+        # A run started from the open menu folds it, the picture to be seen: a start link of the
+        # introduction (which the menu shows), the offer to show a file just added.
         self.touch("#menu-button")
         self.touch("#intro nav a[href*=lektor]")
         self.browser.wait_for("pc.program === 'lektor'", what="lektor")
+        self.assertEqual(self.geometry()["menu"], "none")
+        self.addCleanup(self.browser.evaluate, "indexedDB.deleteDatabase('pc-page'), 0")
+        self.touch("#menu-button")
+        self.browser.evaluate("""(() => {
+            const t = new DataTransfer();
+            t.items.add(new File(["a text\\r\\n"], "mine.txt"));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, bubbles: true, cancelable: true}));
+        })()""")
+        self.browser.wait_for("document.querySelector('#status button')", what="the offer to show it")
+        self.touch("#status button")
+        self.browser.wait_for("pc.link.file === 'mine.txt'", what="lektor with the file")
         self.assertEqual(self.geometry()["menu"], "none")
 
     def test_a_held_key_repeats_as_a_pc_key_does(self):
