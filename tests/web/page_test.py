@@ -481,6 +481,23 @@ class PageTest(unittest.TestCase):
         finally:
             self.browser.command("Emulation.clearDeviceMetricsOverride")
 
+    def test_scaling_follows_the_room_the_page_leaves(self):
+        # The page around the picture takes more room at times: the picture stays whole in less.
+        self.browser.command("Emulation.setFocusEmulationEnabled", enabled=True)  # the hint shows
+        self.addCleanup(self.browser.command, "Emulation.setFocusEmulationEnabled", enabled=False)
+        self.open("kalderon", keys="F4")
+        inside = """(() => {
+            const s = document.getElementById('stage').getBoundingClientRect();
+            const v = document.getElementById('view').getBoundingClientRect();
+            return v.top >= s.top - 0.5 && v.bottom <= s.bottom + 0.5 && v.height > 0;
+        })()"""
+        self.assertTrue(self.browser.evaluate(inside))
+        for what, act in (("the focus hint", "document.getElementById('args').focus()"),
+                          ("a status of several lines", "document.getElementById('status').textContent = "
+                                                        "'a long notice '.repeat(300)")):
+            self.browser.evaluate(act)
+            self.browser.wait_for(inside, timeout=2, what="the picture whole beside " + what)
+
     # --- the DOS folder, the end ---
 
     def test_dropped_file_opens_in_meshview(self):

@@ -13,6 +13,7 @@ import cdp  # noqa: E402
 import page_support as support  # noqa: E402
 
 PORTRAIT = (390, 844)
+NARROW = (360, 640)  # a narrow phone, upright: too narrow for eight keys in a row
 LANDSCAPE = (844, 390)
 LANDSCAPE_WITH_BAR = (844, 340)  # the browser's bar shown: a smaller visible height
 
@@ -92,6 +93,12 @@ class PhoneTest(unittest.TestCase):
         self.assertEqual((g["menu"], g["menuButton"]), ("none", "block"), "the header folded into a menu button")
         self.assertEqual(len([k for k in g["keys"] if k[0].startswith("F")]), 12)
 
+        self.phone(NARROW)
+        time.sleep(0.3)
+        g = self.geometry()
+        self.check_keys_fit(g, "portrait %dx%d" % NARROW)
+        self.assertAlmostEqual(g["picture"][2], NARROW[0], delta=1, msg="the picture takes the full width")
+
         for size in (LANDSCAPE, LANDSCAPE_WITH_BAR):
             self.phone(size)
             time.sleep(0.3)
@@ -108,10 +115,22 @@ class PhoneTest(unittest.TestCase):
         self.assertNotEqual(self.geometry()["menu"], "none")
         self.browser.evaluate("document.getElementById('menu-button').click()")
         self.assertEqual(self.geometry()["menu"], "none")
-        # A start link of the introduction, shown in the open menu, folds it too: the picture is seen.
+        # A run started from the open menu folds it, the picture to be seen: a start link of the
+        # introduction (which the menu shows), the offer to show a file just added.
         self.touch("#menu-button")
         self.touch("#intro nav a[href*=lektor]")
         self.browser.wait_for("pc.program === 'lektor'", what="lektor")
+        self.assertEqual(self.geometry()["menu"], "none")
+        self.addCleanup(self.browser.evaluate, "indexedDB.deleteDatabase('pc-page'), 0")
+        self.touch("#menu-button")
+        self.browser.evaluate("""(() => {
+            const t = new DataTransfer();
+            t.items.add(new File(["a text\\r\\n"], "mine.txt"));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, bubbles: true, cancelable: true}));
+        })()""")
+        self.browser.wait_for("document.querySelector('#status button')", what="the offer to show it")
+        self.touch("#status button")
+        self.browser.wait_for("pc.link.file === 'mine.txt'", what="lektor with the file")
         self.assertEqual(self.geometry()["menu"], "none")
 
     def test_a_held_key_repeats_as_a_pc_key_does(self):

@@ -45,7 +45,10 @@ function toProgram(target) {
 }
 
 document.addEventListener("focusin", e => {
-    hint.hidden = toProgram(e.target) || e.target.id === "text-key";
+    // Not for a button a finger or the mouse pressed (it gives the keyboard back itself): the
+    // hint coming up would move what lies below it before the press ends, and the press, no
+    // longer over the button, would click nothing.
+    hint.hidden = toProgram(e.target) || e.target.id === "text-key" || !e.target.matches(":focus-visible");
 });
 document.addEventListener("focusout", e => {
     if (!e.relatedTarget) hint.hidden = true;

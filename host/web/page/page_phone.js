@@ -2,6 +2,7 @@
 // (the part of the page the browser's own bars leave), the header folded into one menu
 // button on small screens, and the key bar below the picture (portrait) or beside it
 // (landscape), all within the screen, so no key needs scrolling (pc_page.css: "small").
+import { on } from "./page_events.js";
 import { layout } from "./page_picture.js";
 
 const root = document.documentElement;
@@ -28,8 +29,9 @@ document.getElementById("menu").addEventListener("click", e => {
     if (e.target.closest("button[type=submit], #copy-link, #shot, #record, #fullscreen")) setMenu(false);
 });
 document.getElementById("chooser").addEventListener("submit", () => setMenu(false));
-// So does a start link of the introduction, which the open menu shows beneath it.
-for (const a of document.querySelectorAll("#intro nav a")) a.addEventListener("click", () => setMenu(false));
+// So does every run started while it is open (a start link of the introduction, which the
+// open menu shows beneath it, the offer to show a file just added): its picture is seen.
+on("run", () => setMenu(false));
 
 if (window.visualViewport) window.visualViewport.addEventListener("resize", fitViewport);
 window.addEventListener("resize", fitViewport);

@@ -148,7 +148,10 @@ export function layout() {
 export function startPicture() {
     layout();
     requestAnimationFrame(animate);
-    // A window's resize is laid out by page_phone.js's fitViewport.
+    // A window's resize is laid out by page_phone.js's fitViewport; the room the page around
+    // the picture leaves it changes too (the focus hint, a status of several lines, a bar
+    // above the page), and the picture is laid out again so that none of it is cut off.
+    new ResizeObserver(layout).observe(document.getElementById("stage"));
     document.addEventListener("fullscreenchange", layout);
     // A change of the device pixel ratio (zoom, another screen) changes the device pixels.
     const watchRatio = () => {
