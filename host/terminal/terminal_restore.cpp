@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_restore.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +38,8 @@ struct sigaction g_previous_tstp;
 struct sigaction g_previous_winch;
 struct sigaction g_previous_cont;
 bool g_exit_hook_installed = false;
+bool g_job_group = false;  // the process group is a job of a shell with job control
+std::atomic<unsigned> g_continues{0};  // SIGCONTs taken, by whichever thread
 
 static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
@@ -72,6 +75,21 @@ void signal_companions(int sig) {
     }
 }
 
+// Stops this process, and in a shell's job the whole job: a script or a make that started the
+// program stops with it, so the shell sees its job stopped and takes its terminal back (it
+// would wait for the script for ever); fg then resumes the job as a whole.
+void stop_job() {
+    const unsigned continues = g_continues.load();
+    if (!g_job_group || kill(0, SIGSTOP) != 0) {
+        raise(SIGSTOP);
+        return;
+    }
+    // The group's stop reaches this thread a moment later (another thread may take the
+    // signal first): nothing goes on here until the job has been stopped and continued.
+    const timespec moment{0, 1000000};
+    while (g_continues.load() == continues) nanosleep(&moment, nullptr);
+}
+
 void on_tstp(int) {
     int saved_errno = errno;
     signal_companions(SIGSTOP);
@@ -79,12 +97,12 @@ void on_tstp(int) {
         termios program_mode;
         bool have_mode = tcgetattr(g_fd, &program_mode) == 0;
         put_back();
-        raise(SIGSTOP);
+        stop_job();
         // Running again: back to the mode the front end had; it redraws everything.
         if (have_mode) tcsetattr(g_fd, TCSADRAIN, &program_mode);
         g_resumed.store(true);
     } else {
-        raise(SIGSTOP);
+        stop_job();
     }
     signal_companions(SIGCONT);
     errno = saved_errno;
@@ -94,7 +112,10 @@ void on_winch(int) { g_resized.store(true); }
 
 // Resumed after any stop, also a SIGSTOP from outside that no handler saw: the shell may have
 // put the terminal into its own mode meanwhile.
-void on_cont(int) { g_resumed.store(true); }
+void on_cont(int) {
+    g_continues.fetch_add(1);
+    g_resumed.store(true);
+}
 
 void at_exit() {
     if (g_armed.load() && !g_restored.exchange(true)) put_back();
@@ -104,6 +125,7 @@ void at_exit() {
 
 void arm_terminal_restore(int fd, const termios& saved) {
     g_fd = fd;
+    g_job_group = getpgrp() != getsid(0);
     g_saved = saved;
     g_bytes_length.store(0);
     g_restored.store(false);

@@ -92,8 +92,8 @@ protected:
     std::string bin_, dir_;
 };
 
-// The runner with a program in a process group of its own, and a program that runs another:
-// all of them stop and go on together.
+// The runner with a program in a process group of its own, a program that runs another, and
+// a program started by a script: all of them stop and go on together.
 TEST_F(JobControl, CtrlZStopsTheWholeMachineAndFgResumesIt) {
     auto ref = pctest::run_pcrun({"--keys", "shot:" + dir_ + "/first.json Esc"}, "lektor", {"text01.tp"}, bin_);
     ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
@@ -109,6 +109,8 @@ TEST_F(JobControl, CtrlZStopsTheWholeMachineAndFgResumesIt) {
         {"a program and the one it runs",
          "PC_DISPLAY=terminal " + bin_ + "/pctestprog write:spinning exec:spin", 2},
         {"SIGTSTP to lektor alone", bin_ + "/pcrun --display terminal -- " + bin_ + "/lektor text01.tp", 2, true},
+        // The script stops with it, so the shell takes its terminal back and fg resumes both.
+        {"lektor started by a script", "sh -c 'PC_DISPLAY=terminal " + bin_ + "/lektor text01.tp; true'", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
