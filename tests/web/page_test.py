@@ -659,6 +659,11 @@ class PageTest(unittest.TestCase):
         self.browser.evaluate("document.querySelector('#status button').click()")
         self.browser.wait_for("pc.ended === 1", what="the refusal")
         self.assertIn("lektor ended with exit code 1 \u2014 B\u0141AD: Plik za duzy", self.status())
+        # A browser without full screen for a page (a phone's) says so, in words.
+        self.browser.evaluate("Element.prototype.requestFullscreen = undefined; "
+                              "document.getElementById('fullscreen').click()")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('full screen')")
+        self.assertEqual(self.status(), "this browser shows no page in full screen")
         # kalderon fetches no file of the DOS folder; lektor only the one it shows.
         self.open("kalderon")
         self.assertEqual([f for f in self.fetched() if f.endswith((".tp", ".asc"))], [])
