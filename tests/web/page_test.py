@@ -583,6 +583,23 @@ class PageTest(unittest.TestCase):
         self.browser.wait_for("pc.folder.has('linux.txt')")
         self.assertFalse(self.browser.evaluate("pc.folder.has('bin.dat')"))
 
+    def test_own_files_many_are_all_within_reach(self):
+        self.addCleanup(self.browser.evaluate, "indexedDB.deleteDatabase('pc-page'), 0")
+        self.open("lektor", file="text01.tp")
+        self.drop({"file%02d.txt" % i: b"x\r\n" for i in range(40)})
+        self.browser.wait_for("document.getElementById('folder-count').textContent === '47'", what="the files")
+        self.browser.evaluate("document.getElementById('folder').open = true")
+        # The list stays in the window; scrolled to its end, the last Remove is there to press.
+        reach = self.browser.evaluate("""(() => {
+            const list = document.getElementById('folder-list');
+            list.scrollTop = list.scrollHeight;
+            const last = [...list.querySelectorAll('button')].pop();
+            const r = last.getBoundingClientRect();
+            return [list.getBoundingClientRect().bottom <= innerHeight,
+                    document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === last];
+        })()""")
+        self.assertEqual(reach, [True, True])
+
     def test_program_end_is_told_and_offers_another_run(self):
         self.open("lektor", file="text03.tp", keys="Esc")
         self.browser.wait_for("pc.ended !== null", what="lektor's end")
@@ -642,6 +659,11 @@ class PageTest(unittest.TestCase):
         self.browser.evaluate("document.querySelector('#status button').click()")
         self.browser.wait_for("pc.ended === 1", what="the refusal")
         self.assertIn("lektor ended with exit code 1 \u2014 B\u0141AD: Plik za duzy", self.status())
+        # A browser without full screen for a page (a phone's) says so, in words.
+        self.browser.evaluate("Element.prototype.requestFullscreen = undefined; "
+                              "document.getElementById('fullscreen').click()")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('full screen')")
+        self.assertEqual(self.status(), "this browser shows no page in full screen")
         # kalderon fetches no file of the DOS folder; lektor only the one it shows.
         self.open("kalderon")
         self.assertEqual([f for f in self.fetched() if f.endswith((".tp", ".asc"))], [])

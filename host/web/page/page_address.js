@@ -70,11 +70,13 @@ document.getElementById("chooser").addEventListener("submit", e => {
 document.getElementById("program").addEventListener("change", focusPicture);
 
 // The introduction's links start their program here, without loading the page again; each
-// is a new history entry, as the link would be, so Back returns to the run before.
+// is a new history entry, as the link would be, so Back returns to the run before (a link to
+// the address shown replaces it, as a browser does).
 for (const a of document.querySelectorAll("#intro nav a")) {
     a.addEventListener("click", e => {
         e.preventDefault();
-        history.pushState(null, "", a.getAttribute("href"));
+        if (a.href === location.href) history.replaceState(null, "", a.getAttribute("href"));
+        else history.pushState(null, "", a.getAttribute("href"));
         startFromUrl();
         focusPicture();
     });

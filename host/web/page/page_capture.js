@@ -81,6 +81,10 @@ export async function toggleFullscreen() {
         await document.exitFullscreen();
         return;
     }
+    if (typeof document.documentElement.requestFullscreen !== "function") {
+        say("this browser shows no page in full screen");  // a phone's, some of them
+        return;
+    }
     try {
         await document.documentElement.requestFullscreen();
     } catch (e) {

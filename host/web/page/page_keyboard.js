@@ -44,11 +44,19 @@ function toProgram(target) {
         target === document;
 }
 
+// Not for a button a finger or the mouse pressed (it gives the keyboard back itself): the
+// hint coming up would move what lies below it before the press ends, and the press, no
+// longer over the button, would click nothing. A browser that cannot tell shows it.
+function focusVisible(target) {
+    try {
+        return target.matches(":focus-visible");
+    } catch (e) {
+        return true;
+    }
+}
+
 document.addEventListener("focusin", e => {
-    // Not for a button a finger or the mouse pressed (it gives the keyboard back itself): the
-    // hint coming up would move what lies below it before the press ends, and the press, no
-    // longer over the button, would click nothing.
-    hint.hidden = toProgram(e.target) || e.target.id === "text-key" || !e.target.matches(":focus-visible");
+    hint.hidden = toProgram(e.target) || e.target.id === "text-key" || !focusVisible(e.target);
 });
 document.addEventListener("focusout", e => {
     if (!e.relatedTarget) hint.hidden = true;
