@@ -58,15 +58,14 @@ uint16_t find_program(const char* path, char (&out)[kMaxPath], char (&tried)[kMa
     return error != 0 ? dos_error_from_errno(error, out) : 0;
 }
 
-// Tells, once the machine's front end is gone, what could not be started and where it was
-// looked for.
-void note_not_started(const char* path, const char* tried, uint16_t error) {
+// Tells, once the machine's front end is gone, what could not be started: `where` says where
+// it was looked for, or the file found, and `why` what was wrong.
+void note_cannot_start(const char* path, const std::string& where, const char* why) {
     const ProgramState& p = program_state();
-    const char* why = error == kAccessDenied ? "not an executable file" : "no such file";
     char note[kEndNoteSize];
     // A longer note is cut short.
-    if (std::snprintf(note, sizeof note, "%s: cannot start %s: looked for %s: %s", p.name,
-                      quoted_text(path).c_str(), quoted_text(tried).c_str(), why) < 0) {
+    if (std::snprintf(note, sizeof note, "%s: cannot start %s: %s: %s", p.name, quoted_text(path).c_str(),
+                      where.c_str(), why) < 0) {
         return;
     }
     if (!p.started) {
@@ -76,6 +75,20 @@ void note_not_started(const char* path, const char* tried, uint16_t error) {
     Machine& m = machine();
     MachineLock lock(m);
     add_end_note(m, note);
+}
+
+void note_not_started(const char* path, const char* tried, uint16_t error) {
+    note_cannot_start(path, "looked for " + quoted_text(tried),
+                      error == kAccessDenied ? "not an executable file" : "no such file");
+}
+
+// A file found that the system would not run (a broken copy, another processor's program).
+void note_not_run(const char* path, const char* file, int error) {
+    const char* why = error == ENOEXEC                    ? "not a program this system can run"
+                      : error == ENOMEM || error == E2BIG ? "not enough memory"
+                      : error == EACCES || error == EPERM ? "not an executable file"
+                                                          : std::strerror(error);
+    note_cannot_start(path, quoted_text(file), why);
 }
 
 bool is_separator(unsigned char c) { return c <= ' ' || c == 0x7F; }
@@ -142,7 +155,10 @@ uint16_t dos_exec(const char* path, const char* tail, uint8_t* exit_code) {
     int code = 0;
     int32_t child = 0;
     const int error = os::run_program(file, argv, &code, &child);
-    if (error != 0) return error_from_exec_errno(error);
+    if (error != 0) {
+        note_not_run(path, file, error);
+        return error_from_exec_errno(error);
+    }
 
     if (p.started) {
         Machine& m = machine();

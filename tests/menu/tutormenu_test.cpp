@@ -187,7 +187,8 @@ TEST_F(TutormenuTest, RunsFromAnyFolderAndNeverStartsALektorFoundThere) {
 
 TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndANoteAfterTheEnd) {
     // Copies of the menu in folders of their own: one without lektor (started from a folder
-    // that has one), one with lektor but without the topic files; Enter twice in each.
+    // that has one), one with lektor but without the topic files, one with a lektor that is
+    // no program; Enter twice in each.
     namespace fs = std::filesystem;
     const std::string no_viewer = dir_ + "/no_viewer";
     const std::string no_topic = dir_ + "/no_topic";
@@ -197,6 +198,12 @@ TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndANoteAfterTheEnd) {
     fs::copy_file(pctest::bin_dir() + "/tutormenu", no_topic + "/tutormenu");
     fs::copy_file(pctest::bin_dir() + "/lektor", no_topic + "/lektor");
     fs::copy_file(pctest::bin_dir() + "/lektor", dir_ + "/lektor");
+    // A lektor that is there but no program (a broken copy): it cannot run either.
+    const std::string bad_viewer = dir_ + "/bad_viewer";
+    fs::create_directory(bad_viewer);
+    fs::copy_file(pctest::bin_dir() + "/tutormenu", bad_viewer + "/tutormenu");
+    pctest::write_file(bad_viewer + "/lektor", "not a program");
+    fs::permissions(bad_viewer + "/lektor", fs::perms::owner_all);
 
     struct Case {
         std::string folder;
@@ -205,6 +212,8 @@ TEST_F(TutormenuTest, MissingViewerOrTopicGivesARedrawAndANoteAfterTheEnd) {
         {no_viewer, "tutormenu: cannot start lektor.exe: looked for " + no_viewer +
                         "/lektor.exe and " + no_viewer + "/lektor: no such file\n"},
         {no_topic, "lektor: run-time error 2: file not found: text01.tp\n"},
+        {bad_viewer, "tutormenu: cannot start lektor.exe: " + bad_viewer +
+                         "/lektor: not a program this system can run\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
