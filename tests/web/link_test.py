@@ -214,6 +214,18 @@ class LinkTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("document.getElementById('link-text').value"),
                          self.base + "index.html?run=doom")
 
+    def test_copy_link_of_a_session_longer_than_a_link_says_where_it_stops(self):
+        self.open("run=lektor&file=text03.tp")
+        # 25,000 keys (125,000 characters): given without a request to the server, which
+        # refuses an address that long.
+        self.browser.evaluate("history.replaceState(null, '', '?run=lektor&file=text03.tp&keys=' + "
+                              "Array(25000).fill('Down').join('%20')); dispatchEvent(new PopStateEvent('popstate'))")
+        self.browser.wait_for("pc.link.broken", what="the link given up")
+        self.browser.evaluate("navigator.clipboard.writeText = () => Promise.resolve()")
+        self.browser.evaluate("document.getElementById('copy-link').click()")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('copied')", what="the copy")
+        self.assertIn("the first 20000 keys", self.browser.evaluate("document.getElementById('status').textContent"))
+
     def test_run_pushes_history_and_back_returns(self):
         self.open("run=lektor&file=text03.tp")
         self.key("ArrowDown")

@@ -120,7 +120,9 @@ async function copyLink() {
     const text = currentLink(COPY_PACE_MS);
     try {
         await navigator.clipboard.writeText(text);
-        say("The link is copied: it replays this screen at a pace of " + COPY_PACE_MS + " ms a key.");
+        say(link.broken
+            ? "The link is copied: it replays the first " + link.taken + " keys (" + link.broken + ")."
+            : "The link is copied: it replays this screen at a pace of " + COPY_PACE_MS + " ms a key.");
     } catch (error) {
         say("Copy this link:");
         const field = document.createElement("input");
