@@ -740,6 +740,15 @@ class PageTest(unittest.TestCase):
         self.browser.wait_for("document.getElementById('status').textContent.includes('served over http')")
         self.assertIn("./run web", self.status())
         self.assertIn("python3 -m http.server", self.status())
+        # A browser that runs no script for the page says why nothing runs.
+        self.browser.command("Emulation.setScriptExecutionDisabled", value=True)
+        try:
+            self.browser.navigate(self.base + "site/index.html")
+            shown = self.browser.evaluate("(() => { const e = document.getElementById('no-script'); "
+                                          "return e && e.offsetHeight > 0 ? e.innerText : ''; })()")
+        finally:
+            self.browser.command("Emulation.setScriptExecutionDisabled", value=False)
+        self.assertIn("need JavaScript", shown)
 
     def test_title_names_program_and_mode(self):
         self.open("kalderon", keys="F4")
