@@ -600,6 +600,29 @@ class PageTest(unittest.TestCase):
         })()""")
         self.assertEqual(reach, [True, True])
 
+    def test_own_files_dropped_while_a_program_starts(self):
+        # The drop comes when the program's instance is made but has no DOS folder yet (its
+        # module compiling slowly, as on a slow phone).
+        self.addCleanup(self.browser.evaluate, "indexedDB.deleteDatabase('pc-page'), 0")
+        script = self.browser.command("Page.addScriptToEvaluateOnNewDocument", source="""
+            const instantiate = WebAssembly.instantiate;
+            WebAssembly.instantiate = (...a) => new Promise(r => setTimeout(r, 400)).then(() => instantiate(...a));
+            (function wait() {
+                const mod = window.pc && pc.stack[0];
+                if (!mod || !mod.FS || mod.FS.analyzePath('/dos').exists) return setTimeout(wait, 0);
+                window.droppedEarly = true;
+                const t = new DataTransfer();
+                t.items.add(new File(["a text\\r\\n"], "early.txt"));
+                document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, bubbles: true, cancelable: true}));
+            })();""")
+        self.addCleanup(self.browser.command, "Page.removeScriptToEvaluateOnNewDocument",
+                        identifier=script["identifier"])
+        self.open("lektor", file="text01.tp")
+        self.assertTrue(self.browser.evaluate("window.droppedEarly"), "the drop came too late")
+        self.browser.wait_for("document.getElementById('status').textContent.includes('early.txt is in')",
+                              what="the file told")
+        self.assertEqual(support.exceptions(self.browser), [])
+
     def test_program_end_is_told_and_offers_another_run(self):
         self.open("lektor", file="text03.tp", keys="Esc")
         self.browser.wait_for("pc.ended !== null", what="lektor's end")

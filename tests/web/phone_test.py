@@ -132,6 +132,12 @@ class PhoneTest(unittest.TestCase):
         self.touch("#status button")
         self.browser.wait_for("pc.link.file === 'mine.txt'", what="lektor with the file")
         self.assertEqual(self.geometry()["menu"], "none")
+        # At a program's end, "Choose another program" opens the menu at the list.
+        self.open("run=lektor&file=text03.tp&keys=Esc")
+        self.browser.wait_for("pc.ended === 0", what="lektor's end")
+        self.touch("#status button:nth-of-type(2)")
+        self.assertNotEqual(self.geometry()["menu"], "none")
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"), "program")
 
     def test_a_held_key_repeats_as_a_pc_key_does(self):
         self.open("run=lektor&file=text03.tp")

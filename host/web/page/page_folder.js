@@ -46,12 +46,17 @@ function importFile(bytes) {
     });
 }
 
+// An instance whose /dos is there: one still starting makes it from pc.folder (preRun).
+function hasFolder(mod) {
+    return mod.FS && !mod.pcEnded && mod.FS.analyzePath("/dos").exists;
+}
+
 // Puts `bytes` under `name` into the folder and every running instance's /dos.
 function putFile(name, bytes) {
     pc.folder.set(name, bytes);
     mine.add(name);
     for (const mod of pc.stack) {
-        if (mod.FS && !mod.pcEnded) mod.FS.writeFile("/dos/" + name, bytes);
+        if (hasFolder(mod)) mod.FS.writeFile("/dos/" + name, bytes);
     }
 }
 
@@ -59,7 +64,7 @@ function removeFile(name) {
     mine.delete(name);
     pc.folder.delete(name);
     for (const mod of pc.stack) {
-        if (mod.FS && !mod.pcEnded && mod.FS.analyzePath("/dos/" + name).exists) mod.FS.unlink("/dos/" + name);
+        if (hasFolder(mod) && mod.FS.analyzePath("/dos/" + name).exists) mod.FS.unlink("/dos/" + name);
     }
     listFolder();
     withStore("readwrite", s => s.delete(name))

@@ -8,6 +8,7 @@ import { EXPORTS } from "./page_api.js";
 import { emit } from "./page_events.js";
 import { ensureFilesFor } from "./page_folder.js";
 import { linkInputs } from "./page_link.js";
+import { focusInMenu } from "./page_phone.js";
 import { clearPicture, drawFrom } from "./page_picture.js";
 import { moduleUrl } from "./pc_offline.js";
 import { PROGRAMS } from "./page_programs.js";
@@ -252,7 +253,7 @@ export async function runFirst(name, argv, script, told = "") {
     }
     say(name + " ended with exit code " + result.code + (result.reason ? " \u2014 " + result.reason : "."), [
         again,
-        ["Choose another program", () => document.getElementById("program").focus()],
+        ["Choose another program", () => focusInMenu(document.getElementById("program"))],
     ]);
 }
 

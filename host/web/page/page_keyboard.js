@@ -4,6 +4,7 @@ import { kPageKeyActionMask, kPageKeyHandled, PageAction } from "./page_api.js";
 import { saveShot, toggleFullscreen, toggleRecording } from "./page_capture.js";
 import { emit } from "./page_events.js";
 import { callWithStrings } from "./page_instances.js";
+import { focusInMenu } from "./page_phone.js";
 import { canvas, focusPicture } from "./page_picture.js";
 import { top } from "./page_state.js";
 
@@ -31,7 +32,7 @@ export function doAction(answer) {
     if (action === PageAction.screenshot) saveShot();
     if (action === PageAction.toggle_fullscreen) toggleFullscreen();
     if (action === PageAction.toggle_recording) toggleRecording();
-    if (action === PageAction.leave_picture) document.getElementById("program").focus();
+    if (action === PageAction.leave_picture) focusInMenu(document.getElementById("program"));
 }
 
 // Keys go to the program while the picture has the keyboard (or nothing on the page has it);

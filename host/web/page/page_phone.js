@@ -23,6 +23,15 @@ function setMenu(open) {
     layout();
 }
 
+// Gives the keyboard to a control of the menu (the program list at a program's end, or after
+// Ctrl-F12): on a small screen the folded menu opens first, since a hidden control takes none.
+export function focusInMenu(element) {
+    if (getComputedStyle(menuButton).display !== "none" && !document.body.classList.contains("menu-open")) {
+        setMenu(true);
+    }
+    element.focus();
+}
+
 menuButton.addEventListener("click", () => setMenu(!document.body.classList.contains("menu-open")));
 // Choosing in the menu (Run, Copy link, a start link) folds it again.
 document.getElementById("menu").addEventListener("click", e => {
