@@ -90,8 +90,8 @@ void write_transcript(const void* bytes, size_t count) {
     static bool told = false;
     if (refused[0] != '\0' && !told) {
         told = true;
-        std::fprintf(stderr, "pc: %s names no transcript opened for this program; writing none\n",
-                     quoted_text(refused).c_str());
+        std::fprintf(stderr, "%s: %s names no transcript opened for this program; writing none\n",
+                     quoted_text(program_state().name).c_str(), quoted_text(refused).c_str());
     }
     if (handle < 0 || broken) return;
     const int error = os::write_transcript(handle, bytes, count);

@@ -405,13 +405,14 @@ TEST(DirectRun, ChildSharesTheMachineAndClosingEndsBoth) {
 
 // A PC_TRANSCRIPT_FD that does not name a transcript opened for the program (the program's
 // own machine memory at 3, standard output, a file other than the one named) is refused with
-// a line saying so; the program runs as without one.
+// a line saying so under the program's name; the program runs as without one.
 TEST(DirectRun, OnlyATranscriptOpenedForTheProgramIsWritten) {
     for (const std::string variable : {"3", "1", "3:1:1", "x"}) {
         const DirectResult r = run_directly(pctest::make_temp_dir(), {"write:hello", "exit:7"}, variable);
         EXPECT_EQ(r.exit_code, 7) << variable << ": " << r.err;
         EXPECT_EQ(r.out, "hello\n") << variable;
-        EXPECT_TRUE(contains(r.err, "PC_TRANSCRIPT_FD=" + variable + " names no transcript")) << r.err;
+        // Under the program's name, as its other lines.
+        EXPECT_TRUE(contains(r.err, "pctestprog: PC_TRANSCRIPT_FD=" + variable + " names no transcript")) << r.err;
     }
 }
 
