@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "pc/dos.h"
 #include "tests/support/temp_folder.h"
@@ -30,6 +31,33 @@ std::string load(pc::TextFile& f) {
     std::string s(1, static_cast<char>(pc::text_read(f)));
     while (!pc::text_eof(f)) s += static_cast<char>(pc::text_read(f));
     return s;
+}
+
+// A name given to the DOS calls, the error they give, and the bytes a loader then reads.
+struct NameCase {
+    const char* name;
+    uint16_t error;
+    const char* loaded;
+};
+
+// Opens and sizes each name in `folder`: the error as expected, and where it opens, the bytes
+// and their count.
+void check_names(const std::string& folder, const std::vector<NameCase>& cases) {
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::TextFile f;
+        const std::string path = folder + "/" + c.name;
+        ASSERT_EQ(pc::text_open(f, path.c_str()), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(load(f), c.loaded);
+        }
+        pc::text_close(f);
+        int32_t size = -1;
+        EXPECT_EQ(pc::file_size(path.c_str(), size), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(size, static_cast<int32_t>(std::string(c.loaded).size()));
+        }
+    }
 }
 
 TEST_F(DosFilesTest, EndOfFileRule) {
@@ -79,12 +107,7 @@ TEST_F(DosFilesTest, NamesIgnoreCaseWhereOneNameMatches) {
     file("text03.tp", "three");
     file("twice.txt", "lower");
     file("TWICE.txt", "upper");
-    struct Case {
-        const char* name;
-        uint16_t error;
-        const char* loaded;
-    };
-    const Case cases[] = {
+    check_names(dir_, {
         {"TEXT03.TP", 0, "three"},
         {"Text03.tp", 0, "three"},
         {"text03.tp", 0, "three"},
@@ -96,22 +119,7 @@ TEST_F(DosFilesTest, NamesIgnoreCaseWhereOneNameMatches) {
         {"text03.tpx", pc::kFileNotFound, ""},
         {"DATA/other.asc", pc::kFileNotFound, ""},
         {"nodata/torus.asc", pc::kPathNotFound, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        pc::TextFile f;
-        const std::string path = dir_ + "/" + c.name;
-        ASSERT_EQ(pc::text_open(f, path.c_str()), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(load(f), c.loaded);
-        }
-        pc::text_close(f);
-        int32_t size = -1;
-        EXPECT_EQ(pc::file_size(path.c_str(), size), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(size, static_cast<int32_t>(std::string(c.loaded).size()));
-        }
-    }
+    });
     // A name relative to the current folder as well.
     const std::string here = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -130,29 +138,12 @@ TEST_F(DosFilesTest, NamesTypedInTheCodePageOpenTheirUtf8Names) {
     file("\xC5\x81\xC3\xB3" "d\xC5\xBA/\xC5\xBC\xC3\xB3\xC5\x82w.asc", "turtle");  // "żółw.asc"
     file("\xA7.txt", "as written");
     file("\xC5\xBC.txt", "utf-8");
-    struct Case {
-        const char* name;
-        uint16_t error;
-        const char* loaded;
-    };
-    const Case cases[] = {
+    check_names(dir_, {
         {"\x9C\xA2" "d\xA6/\xA7\xA2\x92w.asc", 0, "turtle"},
         {"\x9C\xA2" "d\xA6/\xA7\xA2\x92W.ASC", 0, "turtle"},
         {"\xA7.txt", 0, "as written"},
         {"\xA7\xA7.txt", pc::kFileNotFound, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        pc::TextFile f;
-        const std::string path = dir_ + "/" + c.name;
-        ASSERT_EQ(pc::text_open(f, path.c_str()), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(load(f), c.loaded);
-        }
-        pc::text_close(f);
-        int32_t size = -1;
-        EXPECT_EQ(pc::file_size(path.c_str(), size), c.error);
-    }
+    });
 }
 
 TEST_F(DosFilesTest, FileSizeOfAReadOnlyFileCountsEveryByte) {

@@ -74,6 +74,15 @@ class LinkTest(unittest.TestCase):
         self.assertTrue(os.path.exists(shot), "pcrun made no picture of " + name)
         return shot
 
+    def run_from_chooser(self, program):
+        """Runs `program` with no file from the page's chooser, as its Run button does."""
+        self.browser.evaluate("""(() => {
+            document.getElementById('program').value = %r;
+            document.getElementById('file').value = '';
+            document.getElementById('run').click();
+        })()""" % program)
+        self.browser.wait_for("pc.program === %r" % program, what=program)
+
     def settled(self):
         """Waits until the address has every key the programs took (it follows within a moment)."""
         support.address_keys(self.browser)
@@ -180,12 +189,7 @@ class LinkTest(unittest.TestCase):
         self.key("ArrowDown")
         self.settled()
         self.assertEqual((self.params()["scale"], self.params()["threads"]), (["integer"], ["2"]))
-        self.browser.evaluate("""(() => {
-            document.getElementById('program').value = 'kalderon';
-            document.getElementById('file').value = '';
-            document.getElementById('run').click();
-        })()""")
-        self.browser.wait_for("pc.program === 'kalderon'", what="kalderon")
+        self.run_from_chooser("kalderon")
         self.assertEqual((self.params()["scale"], self.params()["threads"]), (["integer"], ["2"]))
 
     def test_copy_link_carries_a_pace_and_falls_back_to_a_field(self):
@@ -231,12 +235,7 @@ class LinkTest(unittest.TestCase):
         self.key("ArrowDown")
         self.settled()
         before = self.browser.evaluate("location.href")
-        self.browser.evaluate("""(() => {
-            document.getElementById('program').value = 'kalderon';
-            document.getElementById('file').value = '';
-            document.getElementById('run').click();
-        })()""")
-        self.browser.wait_for("pc.program === 'kalderon'", what="kalderon")
+        self.run_from_chooser("kalderon")
         self.assertIn("run=kalderon", self.browser.evaluate("location.search"))
         self.browser.evaluate("history.back()")
         self.browser.wait_for("pc.program === 'lektor' && pc.scriptDone", what="lektor again")
