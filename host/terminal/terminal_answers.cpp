@@ -53,10 +53,16 @@ bool take_terminal_answers(std::vector<uint8_t>& bytes, TerminalAnswers& a) {
                 i = end + 1;
                 continue;
             }
-            int item = 0, status = 0, registers = 0;
-            if (final == 'S' && std::sscanf(params.c_str(), "?%d;%d;%d", &item, &status, &registers) == 3 &&
-                item == 1) {
-                if (status == 0 && registers > 0) a.colour_registers = registers;
+            // XTSMGRAPHICS: "?1;0;n" the colour registers, "?2;0;w;h" the largest image; a
+            // refusal ("?2;3;0") tells nothing.
+            int item = 0, status = 0, value = 0, height = 0;
+            const int numbers = final == 'S' ? std::sscanf(params.c_str(), "?%d;%d;%d;%d", &item, &status, &value, &height) : 0;
+            if (numbers >= 3 && (item == 1 || item == 2)) {
+                if (status == 0 && item == 1 && value > 0) a.colour_registers = value;
+                if (status == 0 && item == 2 && numbers == 4 && value > 0 && height > 0) {
+                    a.sixel_width = value;
+                    a.sixel_height = height;
+                }
                 i = end + 1;
                 continue;
             }

@@ -1,6 +1,6 @@
 // The terminal's answers to the questions the front end asks at start: the primary device
 // attributes (attribute 4: sixel graphics), the kitty graphics query, the text area's size,
-// the number of sixel colour registers.
+// the number of sixel colour registers and the largest sixel image.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ struct TerminalAnswers {
     bool kitty = false;    // the kitty graphics query (image 31) was answered OK
     int text_width = 0, text_height = 0;  // the text area in pixels (CSI 4 ; h ; w t)
     int colour_registers = 0;  // sixel colour registers (CSI ? 1 ; 0 ; n S), 0: not told
+    // The largest sixel image the terminal shows (CSI ? 2 ; 0 ; w ; h S), 0: not told.
+    int sixel_width = 0, sixel_height = 0;
 };
 
 // Takes the whole answers out of `bytes` into `a`; whatever else came (keys typed meanwhile)

@@ -45,9 +45,10 @@ void ask(Terminal& t, const std::string& questions) {
     if (!t.answers.primary) t.answers_until = Clock::now() + kLateAnswers;
 }
 
-// The sixel colour registers, asked only of a terminal that said it shows sixel: others
-// (kitty among them) take the question for a malformed sequence and say so.
-const char kRegistersQuestion[] = "\x1b[?1;1;0S\x1b[c";
+// The sixel colour registers and the largest image, asked only of a terminal that said it
+// shows sixel: others (kitty among them) take the question for a malformed sequence and say
+// so. A larger image xterm does not show at all.
+const char kRegistersQuestion[] = "\x1b[?1;1;0S\x1b[?2;4;0S\x1b[c";
 
 void ask_registers(Terminal& t) {
     if (!t.answers.primary || !t.answers.sixel || t.answers.colour_registers > 0 || t.registers_asked) return;
@@ -83,6 +84,8 @@ void apply_answers(Terminal& t) {
         t.cell_height = a.text_height / LINES;
     }
     t.colour_registers = a.colour_registers > 0 ? a.colour_registers : 256;
+    t.sixel_width = a.sixel_width;
+    t.sixel_height = a.sixel_height;
     const bool sized = t.cell_width > 0 && t.cell_height > 0;
     t.pictures = Pictures::symbols;
     if (a.kitty) {

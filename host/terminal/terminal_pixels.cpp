@@ -69,7 +69,15 @@ void draw_pixels(Terminal& t, const pc::Screen& s) {
     }
     int column = 0, row = 0;
     if (cw > 0 && ch > 0) {
-        PixelLayout l = fit_pixels(s.width, s.height, COLS * cw, lines * ch, t.scale);
+        // Within the largest image the terminal shows, in the middle of the text area.
+        int area_w = COLS * cw, area_h = lines * ch;
+        if (t.pictures == Pictures::sixel && t.sixel_width > 0 && t.sixel_height > 0) {
+            area_w = std::min(area_w, t.sixel_width);
+            area_h = std::min(area_h, t.sixel_height);
+        }
+        PixelLayout l = fit_pixels(s.width, s.height, area_w, area_h, t.scale);
+        l.left += (COLS * cw - area_w) / 2;
+        l.top += (lines * ch - area_h) / 2;
         column = l.left / cw;
         row = l.top / ch;
         // The picture starts at its cell's corner.

@@ -51,6 +51,7 @@ struct Terminal {
     Depth depth = Depth::mono;
     Pictures pictures = Pictures::symbols;
     int cell_width = 0, cell_height = 0;  // pixels of a cell where the terminal tells them
+    int sixel_width = 0, sixel_height = 0;  // the largest sixel image, 0 where not told
     int colour_registers = 256;           // colours a sixel image may have
     std::string graphics_choice;          // PC_TERMINAL_GRAPHICS, "auto" when not set
     ScaleMode scale = ScaleMode::sharp;   // PC_SCALE, for pictures in pixels

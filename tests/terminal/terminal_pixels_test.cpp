@@ -241,6 +241,21 @@ TEST(TerminalAnswers, SixelKittyAndTheTextAreaAmongKeys) {
         EXPECT_EQ(a.colour_registers, registers) << text.substr(1);
         EXPECT_TRUE(a.primary && a.sixel && bytes.empty()) << text.substr(1);
     }
+    // The largest sixel image, beside the registers; a refusal tells none.
+    struct Largest {
+        const char* answer;
+        int width, height;
+    };
+    for (const Largest& l : {Largest{"\x1b[?1;0;16S\x1b[?2;0;1000;1000S\x1b[?62;4c", 1000, 1000},
+                             Largest{"\x1b[?2;3;0S\x1b[?62;4c", 0, 0}}) {
+        std::string text = l.answer;
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        host::TerminalAnswers a;
+        host::take_terminal_answers(bytes, a);
+        EXPECT_EQ(a.sixel_width, l.width) << text.substr(1);
+        EXPECT_EQ(a.sixel_height, l.height) << text.substr(1);
+        EXPECT_TRUE(a.primary && a.sixel && bytes.empty()) << text.substr(1);
+    }
 }
 
 TEST(TextRows, LastRowsHiddenUnlessTheCursorIsThere) {

@@ -117,6 +117,37 @@ TEST_F(TerminalInXterm, KalderonPicturesPixelForPixel) {
     EXPECT_TRUE(x_->ended()) << "kalderon did not end";
 }
 
+// A terminal larger than the biggest sixel image it takes (xterm: 1000 x 1000 pixels) still
+// shows the picture, as large as the terminal takes it, in the middle: at 220 x 80 cells
+// (1320 x 1040 pixels) F4's picture at 1:1 (twice would be 1280 x 960), pixel for pixel.
+TEST_F(TerminalInXterm, PictureFitsTheLargestImageTheTerminalTakes) {
+    auto ref = pctest::run_pcrun({"--keys", "F4 shot:" + dir_ + "/f4.png Esc"}, "kalderon");
+    ASSERT_EQ(ref.exit_code, 0) << ref.stderr_text;
+    auto f4 = pctest::read_png_file(dir_ + "/f4.png");
+    ASSERT_TRUE(f4);
+    ASSERT_TRUE(x_->start({pctest::bin_dir() + "/pcrun", "--display", "terminal", "--", pctest::bin_dir() + "/kalderon"},
+                          dir_, 220, 80, {"PC_SCALE=integer"}, PixelTerminal::xterm, "",
+                          {"-xrm", "XTerm*maxGraphicSize: 1000x1000"}));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(x_->keys({"F4"}));
+    Box at;
+    int wrong = -1, window_width = 0;
+    bool shown = wait_for([&](const Image& img) {
+        at = lit_box(img);
+        window_width = img.width;
+        if (at.width != 640 || at.height != 480) return false;
+        wrong = mismatches(img, *f4, at.x, at.y);
+        return wrong == 0;
+    });
+    ASSERT_TRUE(shown) << "picture at " << at.x << "," << at.y << " of " << at.width << " x " << at.height
+                       << "; " << wrong << " pixels differ";
+    EXPECT_NEAR(at.x + at.width / 2, window_width / 2, 8) << "the picture is not in the middle";
+    ASSERT_TRUE(x_->keys({"Escape"}));
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!x_->ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(x_->ended()) << "kalderon did not end";
+}
+
 // meshview's turning torus: red lines on black in the picture's place, as many red pixels as
 // pcrun's frame has, give or take the turn.
 TEST_F(TerminalInXterm, MeshviewFrameInPixels) {

@@ -33,7 +33,8 @@ XtermDisplay::~XtermDisplay() {
 
 bool XtermDisplay::start(const std::vector<std::string>& argv, const std::string& workdir,
                          int columns, int rows, const std::vector<std::string>& env,
-                         PixelTerminal terminal, const std::string& log_path) {
+                         PixelTerminal terminal, const std::string& log_path,
+                         const std::vector<std::string>& options) {
     if (display().empty()) return false;
     terminal_ = terminal;
     const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
@@ -53,6 +54,7 @@ bool XtermDisplay::start(const std::vector<std::string>& argv, const std::string
                     "-o", "foreground=#aaaaaa", "-o", "window_padding_width=0", "-o", "remember_window_size=no"};
             break;
     }
+    if (!options.empty()) args.insert(args.end() - (terminal == PixelTerminal::kitty ? 0 : 1), options.begin(), options.end());
     args.insert(args.end(), argv.begin(), argv.end());
     std::vector<std::string> all_env = {"DISPLAY=" + display(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                                         pctest::asan_options_without_leak_check()};

@@ -31,10 +31,10 @@ public:
     // Starts the terminal (xterm as `xterm -ti vt340`) of `columns` x `rows` cells running
     // `argv` in `workdir` with `env` ("NAME=value") added, and waits for its window; false
     // when none came. What the terminal itself writes on its standard error goes to
-    // `log_path` where one is given.
+    // `log_path` where one is given; `options` go to the terminal after the test's own.
     bool start(const std::vector<std::string>& argv, const std::string& workdir, int columns, int rows,
                const std::vector<std::string>& env = {}, PixelTerminal terminal = PixelTerminal::xterm,
-               const std::string& log_path = "");
+               const std::string& log_path = "", const std::vector<std::string>& options = {});
     // Focuses the window and types the keys (X key names) there through XTEST.
     bool keys(const std::vector<std::string>& names);
     // Resizes the window to `columns` x `rows` cells of cell_width x cell_height pixels, as a
