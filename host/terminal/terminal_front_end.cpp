@@ -79,6 +79,23 @@ void take_new_size(Terminal& t) {
     t.full = true;
 }
 
+// After a stop (Ctrl-Z, `kill -STOP`) the front end's mode, screen and cursor again, once the
+// process runs in the foreground; false while the terminal is still the shell's.
+bool take_terminal_back(Terminal& t) {
+    if (take_terminal_resumed()) t.resume_pending = true;
+    if (!t.resume_pending) return true;
+    // Resumed in the background (`kill -CONT` before `fg`): reading or setting the terminal
+    // would stop the process again, and drawing would write over the shell.
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return false;
+    // The shell had the terminal meanwhile, in its own mode and its own screen: the front
+    // end's mode, screen and cursor again, and everything drawn anew.
+    t.resume_pending = false;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t.program_mode);
+    if (!t.plain) write_all(t, t.enter_screen + (t.cursor_shown == 0 ? t.hide_cursor : t.show_cursor));
+    take_new_size(t);
+    return true;
+}
+
 void run(Terminal& t) {
     int ticks = 0;
     while (!t.stop.load()) {
@@ -91,23 +108,15 @@ void run(Terminal& t) {
             restore_terminal_now();
             continue;
         }
-        if (take_terminal_resumed()) t.resume_pending = true;
-        if (t.resume_pending) {
-            // Resumed in the background (`kill -CONT` before `fg`): reading or setting the
-            // terminal would stop the process again, and drawing would write over the shell.
-            if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
-                continue;
-            }
-            // The shell had the terminal meanwhile, in its own mode and its own screen: the
-            // front end's mode, screen and cursor again, and everything drawn anew.
-            t.resume_pending = false;
-            tcsetattr(STDIN_FILENO, TCSADRAIN, &t.program_mode);
-            if (!t.plain) write_all(t, t.enter_screen + (t.cursor_shown == 0 ? t.hide_cursor : t.show_cursor));
-            take_new_size(t);
+        if (!take_terminal_back(t)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+            continue;
         }
         if (++ticks % kNoteProcessesTicks == 0) note_machine_processes(t);
         read_keys(t, kTickMs);
+        // Ctrl-Z among the keys stops the machine there and returns after `fg`: the screen
+        // is the shell's until it has been taken back, and nothing may be drawn on it.
+        if (!take_terminal_back(t)) continue;
         if (take_terminal_resized()) take_new_size(t);
         update_screen(t);
     }

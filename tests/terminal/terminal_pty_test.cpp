@@ -346,3 +346,56 @@ TEST(TerminalOnPty, TheEndLeavesTheAlternateScreenOnceAndMovesNothingAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-Z during an animation in a terminal that shows sixel, in a shell with job control: from
+// the moment the terminal is given back to the shell until `fg` has the program's own screen
+// again, nothing of the picture reaches the shell's screen (a picture drawn there would stand
+// over the shell's lines and move its cursor, where the last text screen is then printed).
+TEST(TerminalOnPty, CtrlZAndFgDrawNothingOnTheShellsScreen) {
+    if (!built("meshview")) FAIL() << "meshview is missing from the build";
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs bash";
+    const std::string kEnterScreen = "\x1b[?1049h";
+    PtyTerminal term;
+    ASSERT_TRUE(term.start({"/bin/bash", "--norc", "--noprofile", "-i"}, pctest::bin_dir(),
+                           {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PS1=$ ", "PC_DISPLAY=terminal",
+                            "PC_TERMINAL_GRAPHICS=sixel"}));
+    ASSERT_TRUE(term.wait_for([](const std::string& o) { return o.find("$ ") != std::string::npos; }, 10s));
+    term.write("./meshview torus.asc\r");
+    auto pictures_after = [&](size_t from, int count) {
+        return term.wait_for(
+            [&](const std::string& o) {
+                size_t at = from;
+                for (int i = 0; i < count; ++i) {
+                    at = o.find(kSixelStart, at);
+                    if (at == std::string::npos) return false;
+                    ++at;
+                }
+                return true;
+            },
+            20s);
+    };
+    ASSERT_TRUE(pictures_after(0, 3)) << "the torus is not turning in sixel";
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const size_t before = term.output().size();
+        term.write("\x1a");
+        ASSERT_TRUE(term.wait_for([&](const std::string& o) { return o.find("Stopped", before) != std::string::npos; }, 10s));
+        std::this_thread::sleep_for(200ms);
+        const size_t stopped = term.output().find("Stopped", before);
+        term.write("fg\r");
+        ASSERT_TRUE(term.wait_for([&](const std::string& o) { return o.find(kEnterScreen, stopped) != std::string::npos; }, 10s));
+        const std::string out = term.output();
+        const size_t back = out.find(kEnterScreen, stopped);
+        EXPECT_EQ(out.substr(stopped, back - stopped).find(kSixelStart), std::string::npos)
+            << "a picture was drawn on the shell's screen after fg";
+        ASSERT_TRUE(pictures_after(back, 3)) << "the torus did not turn again after fg";
+    }
+    term.write(" ");
+    ASSERT_TRUE(term.wait_for([](const std::string& o) { return o.find("Faces:") != std::string::npos; }, 10s));
+    term.write("exit\r");
+    EXPECT_EQ(term.wait_for_end(10s), 0);
+}
+
+}  // namespace
