@@ -168,6 +168,35 @@ bool console_key_pressed() {
     return !r.zero_flag();
 }
 
+namespace {
+
+// Takes the last typed character off the screen. In column 1 that character stands in column
+// 80 of the row above (its echo wrapped the cursor), where byte 8 cannot reach: the cell is
+// blanked there and the cursor put on it, so that what is shown stays what was typed.
+void erase_typed_character() {
+    Machine& m = machine();
+    bool wrapped = false;
+    {
+        MachineLock lock(m);
+        if (m.cursor_column == 0 && m.cursor_row > 0 && m.cursor_row < kRows) {
+            m.cursor_row--;
+            m.cursor_column = kColumns - 1;
+            uint8_t* p = cell(m, m.cursor_column, m.cursor_row);
+            p[0] = 0x20;
+            p[1] = g_attribute;
+            raise_generation(m);
+            wrapped = true;
+        }
+    }
+    if (wrapped) {
+        write_transcript("\b \b", 3);
+    } else {
+        console_write("\b \b", 3);
+    }
+}
+
+}  // namespace
+
 size_t console_read_line(char* buffer, size_t capacity) {
     constexpr size_t kMaxTyped = 127;  // the DOS line buffer
     size_t typed = 0;
@@ -181,7 +210,7 @@ size_t console_read_line(char* buffer, size_t capacity) {
         if (k == 8) {
             if (typed > 0) {
                 --typed;
-                console_write("\b \b", 3);
+                erase_typed_character();
             }
             continue;
         }

@@ -231,6 +231,53 @@ TEST_F(ConsoleTest, LineInputEchoesEditsAndCutsToCapacity) {
     EXPECT_EQ(pc::console_row(), 3);
 }
 
+// Types the key words from another thread as the key buffer empties: a line longer than the
+// buffer holds.
+std::thread type_as_read(std::vector<uint16_t> words) {
+    return std::thread([words] {
+        for (uint16_t w : words) {
+            while (!pc::push_key(pc::machine(), w)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+std::vector<uint16_t> words_of(const std::string& text, int backspaces_after, const std::string& then) {
+    std::vector<uint16_t> words;
+    for (char k : text) words.push_back(pc::char_word(static_cast<uint8_t>(k)));
+    for (int i = 0; i < backspaces_after; ++i) words.push_back(pc::key_word(pc::Key::backspace, 0));
+    for (char k : then) words.push_back(pc::char_word(static_cast<uint8_t>(k)));
+    return words;
+}
+
+TEST_F(ConsoleTest, LineInputBackspaceCrossesBackOverTheWrap) {
+    // Behind a one-column prompt, 81 typed characters fill row 1 and two cells of row 2; three
+    // backspaces take back those two and the one in column 80 of row 1, where the next typed
+    // character goes again.
+    pc::console_clear();
+    pc::console_write("?");
+    std::thread typist = type_as_read(words_of(std::string(79, 'a') + "bc", 3, "Z\r"));
+    char line[128];
+    EXPECT_EQ(pc::console_read_line(line, 127), 79u);
+    typist.join();
+    EXPECT_EQ(std::string(line), std::string(78, 'a') + "Z");
+    EXPECT_EQ(ch(79, 1), 'a');
+    EXPECT_EQ(ch(80, 1), 'Z');
+    EXPECT_EQ(ch(1, 2), ' ');
+    EXPECT_EQ(ch(2, 2), ' ');
+    EXPECT_EQ(pc::console_row(), 3);
+    EXPECT_EQ(pc::console_column(), 1);
+
+    // A backspace right after the wrap empties column 80 of row 1.
+    pc::console_clear();
+    pc::console_write("?");
+    typist = type_as_read(words_of(std::string(79, 'a'), 1, "\r"));
+    EXPECT_EQ(pc::console_read_line(line, 127), 78u);
+    typist.join();
+    EXPECT_EQ(ch(79, 1), 'a');
+    EXPECT_EQ(ch(80, 1), ' ');
+    EXPECT_EQ(pc::console_row(), 2);
+}
+
 TEST_F(ConsoleTest, TranscriptHoldsEveryByteInOrder) {
     off_t start = lseek(kTranscript, 0, SEEK_END);
     pc::console_write("A\r\n");
