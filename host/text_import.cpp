@@ -1,5 +1,7 @@
 #include "host/text_import.h"
 
+#include <algorithm>
+
 #include "host/utf8.h"
 #include "pc/model/codepage.h"
 
@@ -21,16 +23,9 @@ bool looks_like_text(const uint8_t* bytes, size_t size) {
     return odd * 100 <= size;  // a stray control byte or two is still text
 }
 
-// True when every byte from `at` on is valid UTF-8 and some character is beyond ASCII.
+// True when the bytes are valid UTF-8 and some character is beyond ASCII.
 bool utf8_beyond_ascii(const uint8_t* bytes, size_t size) {
-    bool beyond = false;
-    for (size_t i = 0; i < size;) {
-        const Utf8Char c = decode_utf8(bytes + i, size - i);
-        if (c.status != Utf8Char::ok) return false;
-        if (c.code_point >= 0x80) beyond = true;
-        i += c.length;
-    }
-    return beyond;
+    return valid_utf8(bytes, size) && std::any_of(bytes, bytes + size, [](uint8_t b) { return b >= 0x80; });
 }
 
 }  // namespace

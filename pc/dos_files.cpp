@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "pc/dos.h"
 #include "pc/model/font.h"
@@ -103,46 +104,19 @@ bool name_ignoring_case(const char* path, char (&out)[PATH_MAX]) {
     return true;
 }
 
-bool valid_utf8(const char* text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    const size_t count = std::strlen(text);
-    for (size_t at = 0; at < count;) {
-        const Utf8Char c = decode_utf8(bytes + at, count - at);
-        if (c.status != Utf8Char::ok) return false;
-        at += c.length;
-    }
-    return true;
-}
-
 // `path` with each byte from 80h up turned into its code-page character in UTF-8: false when
-// there is nothing to try (no such byte, or the name is UTF-8 already, as a Linux command line
-// gives it) or the result does not fit.
+// there is nothing to try (the name is UTF-8 already, as a Linux command line gives it, which
+// a name of ASCII alone also is) or the result does not fit.
 bool name_in_utf8(const char* path, char (&out)[PATH_MAX]) {
-    if (valid_utf8(path)) return false;
-    size_t n = 0;
-    bool changed = false;
+    if (valid_utf8(reinterpret_cast<const uint8_t*>(path), std::strlen(path))) return false;
+    std::string name;
     for (const char* p = path; *p != '\0'; ++p) {
         const auto byte = static_cast<uint8_t>(*p);
-        const uint32_t c = byte < 0x80 ? byte : codepage_unicode[byte];
-        changed = changed || byte >= 0x80;
-        char bytes[3];
-        size_t count = 0;
-        if (c < 0x80) {
-            bytes[count++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes[count++] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {  // the code page's characters all lie in the first plane
-            bytes[count++] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        if (n + count + 1 > sizeof out) return false;
-        std::memcpy(out + n, bytes, count);
-        n += count;
+        append_utf8(name, byte < 0x80 ? byte : codepage_unicode[byte]);
     }
-    out[n] = '\0';
-    return changed;
+    if (name.size() + 1 > sizeof out) return false;
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return true;
 }
 
 // Opens `path` for reading and gives its size. Only a regular file is opened: a folder, a

@@ -1,9 +1,11 @@
-// One character out of UTF-8 bytes, with what is wrong when there is none: for the host's
-// readers of what the user typed and for the model's quoting of outside text.
+// UTF-8 both ways: one character out of bytes, with what is wrong when there is none (for the
+// host's readers of what the user typed and for the model's quoting of outside text), whether
+// bytes are UTF-8 throughout, and one code point into text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "pc/model/model_only.h"
 
@@ -52,6 +54,34 @@ inline Utf8Char decode_utf8(const uint8_t* bytes, size_t count) {
     c.status = Utf8Char::ok;
     c.length = length;
     return c;
+}
+
+// Whether the `count` bytes are whole, well-formed UTF-8 characters.
+inline bool valid_utf8(const uint8_t* bytes, size_t count) {
+    for (size_t at = 0; at < count;) {
+        const Utf8Char c = decode_utf8(bytes + at, count - at);
+        if (c.status != Utf8Char::ok) return false;
+        at += c.length;
+    }
+    return true;
+}
+
+inline void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 }  // namespace pc

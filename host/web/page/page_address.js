@@ -17,9 +17,14 @@ export function keepChoices(params) {
     for (const name of ["scale", "threads"]) if (loaded.get(name)) params.set(name, loaded.get(name));
 }
 
+// The program an address names, as the page runs it (names in any case).
+export function addressProgram(params) {
+    return (params.get("run") || "kalderon").toLowerCase();
+}
+
 // The program the address asks for, or null when the page has no such program.
 export function requestedProgram() {
-    const name = (new URLSearchParams(location.search).get("run") || "kalderon").toLowerCase();
+    const name = addressProgram(new URLSearchParams(location.search));
     return PROGRAMS.includes(name) ? name : null;
 }
 

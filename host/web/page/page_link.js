@@ -11,7 +11,7 @@
 // tens of thousands of keys. Past it the link would no longer replay what is shown, so the
 // address keeps the last link that did and the status says from which key on it stopped.
 import { on } from "./page_events.js";
-import { addressArgv, keepChoices, startFromUrl } from "./page_address.js";
+import { addressArgv, addressProgram, keepChoices, startFromUrl } from "./page_address.js";
 import { current, pc } from "./page_state.js";
 import { say } from "./page_status.js";
 
@@ -56,11 +56,6 @@ function follow() {
         pending = null;
         history.replaceState(history.state, "", address(link.script, 0));
     }, UPDATE_MS);
-}
-
-// The program an address names, as the page runs it (names in any case).
-function addressProgram(params) {
-    return (params.get("run") || "kalderon").toLowerCase();
 }
 
 // The address gives this run: its program and command line, in whatever form it writes them
